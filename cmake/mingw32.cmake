@@ -1,0 +1,10 @@
+# Cross-compiles for 32-bit Windows. The -posix compilers bring std::thread, which GoogleTest needs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+
+# Provided by tools/with-windows.
+set(CMAKE_CROSSCOMPILING_EMULATOR win)
