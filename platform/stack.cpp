@@ -20,7 +20,7 @@ bool HasStackRoom() {
   asm("movl %%fs:%c1, %0" : "=r"(committedEnd) : "i"(offsetof(NT_TIB, StackLimit)));
   if (here - committedEnd > kReserve) return true;
 
-  MEMORY_BASIC_INFORMATION stack;
+  MEMORY_BASIC_INFORMATION stack{};
   if (!VirtualQuery(&stack, &stack, sizeof stack)) return false;
   return here - reinterpret_cast<uintptr_t>(stack.AllocationBase) > kReserve;
 }
