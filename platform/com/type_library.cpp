@@ -1,7 +1,6 @@
 // Loading and registering the library's own type library.
 #include "platform/com/type_library.h"
 
-
 #include <string>
 
 #include "platform/module.h"

@@ -1,0 +1,161 @@
+// Entering, finding and forgetting symbols.
+#include "core/symbols.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace talmic {
+namespace {
+
+constexpr size_t kCharactersPerRecord = 16;
+constexpr size_t kExtraRecords = 256;
+constexpr size_t kFirstBucketCount = 1024;
+
+// Record 0 is a terminal that no text spells, so its index is free to mark an empty bucket.
+constexpr uint16_t kEmptyBucket = 0;
+
+std::atomic<size_t> g_defaultNamePoolSize = SymbolTable::kMaxNamePoolSize;
+
+constexpr wchar_t FoldCase(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
+
+// FNV-1a.
+size_t HashName(std::wstring_view text) {
+  uint32_t hash = 2166136261u;
+  for (const wchar_t c : text) hash = (hash ^ FoldCase(c)) * 16777619u;
+  return hash;
+}
+
+bool IsSpelledInLetters(std::wstring_view text) { return text[0] >= L'A' && text[0] <= L'Z'; }
+
+}  // namespace
+
+VARTYPE TypeCharToVarType(wchar_t c) {
+  switch (c) {
+    case L'%':
+      return VT_I2;
+    case L'&':
+      return VT_I4;
+    case L'!':
+      return VT_R4;
+    case L'#':
+      return VT_R8;
+    case L'$':
+      return VT_BSTR;
+    default:
+      return VT_EMPTY;
+  }
+}
+
+bool IsSameName(std::wstring_view a, std::wstring_view b) {
+  return std::ranges::equal(a, b, {}, FoldCase, FoldCase);
+}
+
+void SymbolTable::SetDefaultNamePoolSize(size_t characters) { g_defaultNamePoolSize = characters; }
+
+SymbolTable::SymbolTable() : SymbolTable(g_defaultNamePoolSize) {}
+
+SymbolTable::SymbolTable(size_t namePoolSize)
+    : recordCapacity_(namePoolSize / kCharactersPerRecord + kExtraRecords),
+      nameRoom_(namePoolSize),
+      buckets_(kFirstBucketCount, kEmptyBucket) {
+  for (const std::wstring_view text : kTokenTexts) {
+    SymbolRecord& terminal = *AddRecord(text.data());
+    terminal.kind = static_cast<Token>(terminal.nSelf);
+    if (IsSpelledInLetters(text)) Bucket(text, false) = terminal.nSelf;
+  }
+  for (const std::wstring_view name : kControlClassNames) Intern(name, Token::Ident);
+  Intern(L"OK", Token::Ident);
+  Intern(L"Cancel", Token::Ident);
+}
+
+SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
+  text = text.substr(0, text.find(L'\0'));
+  if (records_.size() * 2 >= buckets_.size()) GrowBuckets();
+  uint16_t& bucket = Bucket(text, kind == Token::StringLiteral);
+  if (bucket == kEmptyBucket) {
+    const wchar_t* name = StoreName(text);
+    const SymbolRecord* added = name ? AddRecord(name) : nullptr;
+    if (!added) return nullptr;
+    bucket = added->nSelf;
+  }
+
+  SymbolRecord& record = records_[bucket];
+  if (record.kind != Token::None) return &record;
+  if (inProcedure_ && !IsLiteral(kind)) {
+    locals_.push_back(&record);
+  } else {
+    record.MakeModuleLevel();
+  }
+  record.kind = kind;
+  return &record;
+}
+
+SymbolRecord* SymbolTable::Lookup(std::wstring_view name) {
+  SymbolRecord& record = records_[Bucket(name, false)];
+  return record.kind == Token::None ? nullptr : &record;
+}
+
+bool SymbolTable::Shadow(SymbolRecord& record, Token kind) {
+  locals_.push_back(&record);
+  if (record.IsModuleLevel()) {
+    SymbolRecord* hidden = AddRecord(record.pszName);
+    if (!hidden) return false;
+    hidden->kind = record.kind;
+    hidden->vType = record.vType;
+    hidden->nSlot = record.nSlot;
+    record.nIndex = hidden->nSelf;
+  }
+  record.kind = kind;
+  record.vType = VT_EMPTY;
+  record.nSlot = 0;
+  return true;
+}
+
+void SymbolTable::LeaveProcedure() {
+  for (SymbolRecord* local : locals_) {
+    if (local->IsModuleLevel()) continue;
+    const bool hides = local->HidesModuleLevel();
+    const SymbolRecord outer = hides ? records_[local->nIndex] : SymbolRecord{};
+    local->kind = outer.kind;
+    local->vType = outer.vType;
+    local->nSlot = outer.nSlot;
+    if (hides) local->MakeModuleLevel();
+  }
+  locals_.clear();
+  inProcedure_ = false;
+}
+
+// The bucket that holds `text`, or the empty one where it belongs.
+uint16_t& SymbolTable::Bucket(std::wstring_view text, bool matchCase) {
+  const size_t mask = buckets_.size() - 1;
+  for (size_t at = HashName(text) & mask;; at = (at + 1) & mask) {
+    uint16_t& bucket = buckets_[at];
+    if (bucket == kEmptyBucket) return bucket;
+    const std::wstring_view name = records_[bucket].pszName;
+    if (matchCase ? name == text : IsSameName(name, text)) return bucket;
+  }
+}
+
+void SymbolTable::GrowBuckets() {
+  std::vector<uint16_t> previous(buckets_.size() * 2, kEmptyBucket);
+  previous.swap(buckets_);
+  for (const uint16_t index : previous) {
+    if (index != kEmptyBucket) Bucket(records_[index].pszName, true) = index;
+  }
+}
+
+SymbolRecord* SymbolTable::AddRecord(const wchar_t* name) {
+  if (records_.size() >= recordCapacity_) return nullptr;
+  return &records_.emplace_back(
+      SymbolRecord{.nSelf = static_cast<uint16_t>(records_.size()), .pszName = name});
+}
+
+const wchar_t* SymbolTable::StoreName(std::wstring_view text) {
+  if (text.size() >= nameRoom_) return nullptr;
+  wchar_t* name = std::pmr::polymorphic_allocator<wchar_t>(&names_).allocate(text.size() + 1);
+  name[text.copy(name, text.size())] = L'\0';
+  nameRoom_ -= text.size() + 1;
+  return name;
+}
+
+}  // namespace talmic
