@@ -1,0 +1,27 @@
+// Numbers to and from text, the same in every locale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talmic {
+
+// True for blanks, a sign, digits and a point, and for &H and &O numbers. Exponents are not
+// numeric.
+bool IsNumericString(std::wstring_view text);
+
+// The value of a text that begins with "&H" or "&O"; none when it needs more than 32 bits. From
+// &H8000 to &HFFFF it is a negative Integer unless "&" follows.
+std::optional<int32_t> ParseRadixLiteral(std::wstring_view text);
+
+// The decimal number, exponent allowed, with which the text begins; 0 when there is none.
+double ParseDecimal(std::wstring_view text);
+
+std::wstring FormatWhole(int32_t n);
+
+// As "%.*g" does.
+std::wstring FormatReal(double x, int digits);
+
+}  // namespace talmic

@@ -1,0 +1,89 @@
+// The description of anything that a script can call.
+#pragma once
+
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace talmic {
+
+class Context;
+class Variable;
+
+// The cells of a call's arguments, first to last. None is an alias.
+using Arguments = std::span<Variable* const>;
+
+struct BuiltinCall {
+  Context& ctx;
+  Arguments args;
+  Variable& result;  // value slot 0, an Empty Variant; to be set last, as nested calls use it too
+};
+using BuiltinHandler = void (*)(BuiltinCall& call);
+
+// The numbers are those of the compiled image.
+enum class ProcedureKind : uint32_t {
+  Undefined = 0,  // called, but not defined so far
+  Builtin = 1,
+  Script = 3,
+  Library = 4,  // Declare with Lib
+  Host = 5,     // Declare without Lib
+  Member = 7,   // late-bound member of an object
+};
+
+// The result type of a function from a type library that returns a wide BSTR.
+constexpr VARTYPE kWideStringResult = 254;
+
+struct Parameter {
+  VARTYPE type = VT_VARIANT;  // with VT_ARRAY for an array; of a script procedure: its cell's type
+  bool bByVal = false;
+  int nSlot = 0;      // of a script procedure: its cell, in the procedure's local range
+  std::wstring name;  // for named arguments; a compiled image has none
+};
+
+struct ProcedureDesc {
+  ProcedureKind kind = ProcedureKind::Undefined;
+  std::wstring name;
+  VARTYPE resultType =
+      VT_EMPTY;  // VT_EMPTY and VT_VOID: none; of a Member, VT_I2: a value is wanted
+  std::vector<Parameter> params;
+  int nFirstOptional = -1;  // a call needs this many arguments
+
+  // Undefined: where it was first called.
+  int nFirstPiece = 0;
+  int nFirstLine = 0;
+
+  // Builtin.
+  BuiltinHandler pfnHandler = nullptr;
+
+  // Script. The Static variables are the slots from nFirstStatic up to the local range.
+  int nEntry = 0;
+  int nFirstStatic = 0;
+  int nFirstLocal = 0;
+  int nLocals = 0;
+
+  // Library and Host. The module and the address are found on the first call.
+  std::wstring alias;
+  std::wstring library;
+  UniqueLibrary hLibrary;
+  void* pfnAddress = nullptr;
+
+  // Member.
+  int nObjectSlot = 0;
+  DISPID dispid = DISPID_UNKNOWN;
+  WORD wInvokeFlags = 0;
+
+  bool HasResult() const { return resultType != VT_EMPTY && resultType != VT_VOID; }
+  VARTYPE GetReturnType() const {
+    return resultType == kWideStringResult ? VARTYPE{VT_BSTR} : resultType;
+  }
+  const std::wstring& GetAliasOrName() const { return alias.empty() ? name : alias; }
+};
+
+}  // namespace talmic

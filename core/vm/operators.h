@@ -1,0 +1,49 @@
+// The operators of the language, for the executor and for folding constants.
+#pragma once
+
+#include <cstdint>
+
+#include "core/values/variable.h"
+#include "core/vm/instruction.h"
+
+namespace talmic {
+
+// The result may be one of the operands. An error is raised in the Context and leaves it unchanged.
+void EvalUnary(Context& ctx, Opcode op, const Variable& operand, Variable& result);
+void EvalBinary(Context& ctx, Opcode op, const Variable& left, const Variable& right,
+                Variable& result);
+
+// How two values compare. One bit each, so that a comparison is the set of orders it holds for.
+enum Order : uint8_t { kLess = 1, kEqual = 2, kGreater = 4, kUnordered = 8 };
+
+template <typename Number>
+constexpr Order OrderOf(Number x, Number y) {
+  return x < y ? kLess : x > y ? kGreater : x == y ? kEqual : kUnordered;
+}
+
+// The orders for which a comparison is true; none for any other opcode.
+constexpr uint8_t OrdersOf(uint16_t op) {
+  switch (op) {
+    case OP_EQ:
+      return kEqual;
+    case OP_NE:
+      return kLess | kGreater | kUnordered;
+    case OP_LT:
+      return kLess;
+    case OP_GT:
+      return kGreater;
+    case OP_LE:
+      return kLess | kEqual | kUnordered;
+    case OP_GE:
+      return kGreater | kEqual | kUnordered;
+  }
+  return 0;
+}
+
+// Texts compare without regard to case; a text and a number compare as numbers.
+Order Compare(Context& ctx, const Value& left, const Value& right);
+
+// Adds one to the counter of a For loop.
+void Increment(Context& ctx, Variable& counter);
+
+}  // namespace talmic
