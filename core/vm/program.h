@@ -33,7 +33,8 @@ struct SourcePosition {
 // wait there: the executor does not stop at breakpoints while it has an observer.
 class InstructionObserver {
  public:
-  virtual void OnInstruction(SourcePosition position, bool breakpoint) = 0;
+  // A failure ends the run with it, past every On Error.
+  virtual HRESULT OnInstruction(SourcePosition position, bool breakpoint) = 0;
 
  protected:
   ~InstructionObserver() = default;

@@ -1,0 +1,40 @@
+// The run-time errors that the engine raises by number. Their texts are in texts.cpp.
+#pragma once
+
+namespace talmic {
+
+enum class RuntimeError : int {
+  ReturnWithoutGoSub = 3,
+  InvalidCall = 5,
+  Overflow = 6,
+  OutOfMemory = 7,
+  SubscriptOutOfRange = 9,
+  ArrayLocked = 10,
+  DivisionByZero = 11,
+  TypeMismatch = 13,
+  CannotPerform = 17,
+  ResumeWithoutError = 20,
+  OutOfStackSpace = 28,
+  ProcedureNotDefined = 35,
+  ErrorLoadingDll = 48,
+  BadFileNumber = 52,
+  FileNotFound = 53,
+  BadFileMode = 54,
+  FileAlreadyOpen = 55,
+  DeviceUnavailable = 68,
+  PathNotFound = 76,
+  ObjectNotSet = 91,
+  ForNotInitialized = 92,
+  ObjectRequired = 424,
+  CannotCreateObject = 429,
+  FileOrClassNotFound = 432,
+  NotSupported = 445,
+  NamedArgumentNotFound = 448,
+  ArgumentNotOptional = 449,
+  WrongArgumentCount = 450,
+  NotACollection = 451,
+  DllFunctionNotFound = 453,
+  ByRefTypeMismatch = 480,
+};
+
+}  // namespace talmic
