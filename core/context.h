@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/codes.h"
+#include "core/errors/delivery.h"
 #include "core/symbols.h"
 #include "core/values/variable_store.h"
 #include "core/vm/program.h"
@@ -101,6 +102,12 @@ class Context : public TalContextRecord {
   // The record of `text`; null after raising "Symbol table full".
   SymbolRecord* InternSymbol(std::wstring_view text, Token kind);
 
+  // The token at which E_SCRIPT_SYNTAX is reported; its detail is the list of tokens expected.
+  struct {
+    int nColumn = 0;
+    std::wstring_view token;  // empty outside a compile
+  } syntaxSpan;
+
   int nOptionBase = 0;
   bool bOptionExplicit = false;
 
@@ -147,8 +154,10 @@ class Context : public TalContextRecord {
   bool Failed() const { return FAILED(Status()); }
 
   ErrorRecord errorRecord{.context = this};
+  ErrorTexts errorTexts;
   EXCEPINFO excepInfo{};  // filled by a failing IDispatch::Invoke, emptied by the raise
   int nErrorNumber = 0;
+  int nErrorArg = 0;  // the argument that RaiseInvalidCall refused
   ErrorAction nErrorAction = TAL_ACTION_CONTINUE;
   bool bOnErrorArmed = false;  // the running code would handle an error itself
   CComPtr2<Err> pErr;
