@@ -55,9 +55,9 @@ void SymbolTable::SetDefaultNamePoolSize(size_t characters) { g_defaultNamePoolS
 SymbolTable::SymbolTable() : SymbolTable(g_defaultNamePoolSize) {}
 
 SymbolTable::SymbolTable(size_t namePoolSize)
-    : recordCapacity_(namePoolSize / kCharactersPerRecord + kExtraRecords),
-      nameRoom_(namePoolSize),
-      buckets_(kFirstBucketCount, kEmptyBucket) {
+    : m_recordCapacity(namePoolSize / kCharactersPerRecord + kExtraRecords),
+      m_nameRoom(namePoolSize),
+      m_buckets(kFirstBucketCount, kEmptyBucket) {
   for (const std::wstring_view text : kTokenTexts) {
     SymbolRecord& terminal = *AddRecord(text.data());
     terminal.kind = static_cast<Token>(terminal.nSelf);
@@ -70,7 +70,7 @@ SymbolTable::SymbolTable(size_t namePoolSize)
 
 SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
   text = text.substr(0, text.find(L'\0'));
-  if (records_.size() * 2 >= buckets_.size()) GrowBuckets();
+  if (m_records.size() * 2 >= m_buckets.size()) GrowBuckets();
   uint16_t& bucket = Bucket(text, kind == Token::StringLiteral);
   if (bucket == kEmptyBucket) {
     const wchar_t* name = StoreName(text);
@@ -79,10 +79,10 @@ SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
     bucket = added->nSelf;
   }
 
-  SymbolRecord& record = records_[bucket];
+  SymbolRecord& record = m_records[bucket];
   if (record.kind != Token::None) return &record;
-  if (inProcedure_ && !IsLiteral(kind)) {
-    locals_.push_back(&record);
+  if (m_inProcedure && !IsLiteral(kind)) {
+    m_locals.push_back(&record);
   } else {
     record.MakeModuleLevel();
   }
@@ -91,12 +91,12 @@ SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
 }
 
 SymbolRecord* SymbolTable::Lookup(std::wstring_view name) {
-  SymbolRecord& record = records_[Bucket(name, false)];
+  SymbolRecord& record = m_records[Bucket(name, false)];
   return record.kind == Token::None ? nullptr : &record;
 }
 
 bool SymbolTable::Shadow(SymbolRecord& record, Token kind) {
-  locals_.push_back(&record);
+  m_locals.push_back(&record);
   if (record.IsModuleLevel()) {
     SymbolRecord* hidden = AddRecord(record.pszName);
     if (!hidden) return false;
@@ -112,49 +112,49 @@ bool SymbolTable::Shadow(SymbolRecord& record, Token kind) {
 }
 
 void SymbolTable::LeaveProcedure() {
-  for (SymbolRecord* local : locals_) {
+  for (SymbolRecord* local : m_locals) {
     if (local->IsModuleLevel()) continue;
     const bool hides = local->HidesModuleLevel();
-    const SymbolRecord outer = hides ? records_[local->nIndex] : SymbolRecord{};
+    const SymbolRecord outer = hides ? m_records[local->nIndex] : SymbolRecord{};
     local->kind = outer.kind;
     local->vType = outer.vType;
     local->nSlot = outer.nSlot;
     if (hides) local->MakeModuleLevel();
   }
-  locals_.clear();
-  inProcedure_ = false;
+  m_locals.clear();
+  m_inProcedure = false;
 }
 
 // The bucket that holds `text`, or the empty one where it belongs.
 uint16_t& SymbolTable::Bucket(std::wstring_view text, bool matchCase) {
-  const size_t mask = buckets_.size() - 1;
+  const size_t mask = m_buckets.size() - 1;
   for (size_t at = HashName(text) & mask;; at = (at + 1) & mask) {
-    uint16_t& bucket = buckets_[at];
+    uint16_t& bucket = m_buckets[at];
     if (bucket == kEmptyBucket) return bucket;
-    const std::wstring_view name = records_[bucket].pszName;
+    const std::wstring_view name = m_records[bucket].pszName;
     if (matchCase ? name == text : IsSameName(name, text)) return bucket;
   }
 }
 
 void SymbolTable::GrowBuckets() {
-  std::vector<uint16_t> previous(buckets_.size() * 2, kEmptyBucket);
-  previous.swap(buckets_);
+  std::vector<uint16_t> previous(m_buckets.size() * 2, kEmptyBucket);
+  previous.swap(m_buckets);
   for (const uint16_t index : previous) {
-    if (index != kEmptyBucket) Bucket(records_[index].pszName, true) = index;
+    if (index != kEmptyBucket) Bucket(m_records[index].pszName, true) = index;
   }
 }
 
 SymbolRecord* SymbolTable::AddRecord(const wchar_t* name) {
-  if (records_.size() >= recordCapacity_) return nullptr;
-  return &records_.emplace_back(
-      SymbolRecord{.nSelf = static_cast<uint16_t>(records_.size()), .pszName = name});
+  if (m_records.size() >= m_recordCapacity) return nullptr;
+  return &m_records.emplace_back(
+      SymbolRecord{.nSelf = static_cast<uint16_t>(m_records.size()), .pszName = name});
 }
 
 const wchar_t* SymbolTable::StoreName(std::wstring_view text) {
-  if (text.size() >= nameRoom_) return nullptr;
-  wchar_t* name = std::pmr::polymorphic_allocator<wchar_t>(&names_).allocate(text.size() + 1);
+  if (text.size() >= m_nameRoom) return nullptr;
+  wchar_t* name = std::pmr::polymorphic_allocator<wchar_t>(&m_names).allocate(text.size() + 1);
   name[text.copy(name, text.size())] = L'\0';
-  nameRoom_ -= text.size() + 1;
+  m_nameRoom -= text.size() + 1;
   return name;
 }
 

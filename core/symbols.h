@@ -68,11 +68,11 @@ class SymbolTable {
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
 
-  int Count() const { return records_.size(); }
+  int Count() const { return m_records.size(); }
   bool Contains(int index) const { return index >= 0 && index < Count(); }
-  SymbolRecord& operator[](int index) { return records_[index]; }
-  const SymbolRecord& operator[](int index) const { return records_[index]; }
-  SymbolRecord& operator[](Token terminal) { return records_[static_cast<int>(terminal)]; }
+  SymbolRecord& operator[](int index) { return m_records[index]; }
+  const SymbolRecord& operator[](int index) const { return m_records[index]; }
+  SymbolRecord& operator[](Token terminal) { return m_records[static_cast<int>(terminal)]; }
 
   // The record of `text`, made if need be; null when the table is full. It takes `kind` unless it
   // has one already. Only string literals are told apart by case.
@@ -82,8 +82,8 @@ class SymbolTable {
   SymbolRecord* Lookup(std::wstring_view name);
 
   // From here to LeaveProcedure, names that get a kind are local.
-  void EnterProcedure() { inProcedure_ = true; }
-  bool InProcedure() const { return inProcedure_; }
+  void EnterProcedure() { m_inProcedure = true; }
+  bool InProcedure() const { return m_inProcedure; }
 
   // Gives a name a fresh local meaning of that kind. A module-level meaning is put aside until the
   // procedure ends; false when the table has no room for it.
@@ -98,13 +98,13 @@ class SymbolTable {
   SymbolRecord* AddRecord(const wchar_t* name);
   const wchar_t* StoreName(std::wstring_view text);
 
-  std::deque<SymbolRecord> records_;
-  size_t recordCapacity_;
-  std::pmr::monotonic_buffer_resource names_;
-  size_t nameRoom_;
-  std::vector<uint16_t> buckets_;  // open addressing over record indexes; at most half full
-  std::vector<SymbolRecord*> locals_;
-  bool inProcedure_ = false;
+  std::deque<SymbolRecord> m_records;
+  size_t m_recordCapacity;
+  std::pmr::monotonic_buffer_resource m_names;
+  size_t m_nameRoom;
+  std::vector<uint16_t> m_buckets;  // open addressing over record indexes; at most half full
+  std::vector<SymbolRecord*> m_locals;
+  bool m_inProcedure = false;
 };
 
 }  // namespace talmic

@@ -28,7 +28,7 @@ HRESULT ActDeclare(Compiler& compiler, ParseNode& node);
 HRESULT ActDeclareName(Compiler& compiler, SymbolRecord& name);
 HRESULT ActLibIdent(Compiler& compiler, SymbolRecord& name);
 
-// Names being declared.
+// Names being declared. The node's nValue is the VARTYPE of the suffix written there, or 0.
 HRESULT ActFuncName(Compiler& compiler, ParseNode& node, bool isFunction);
 HRESULT ActDefIdent(Compiler& compiler, ParseNode& node);
 HRESULT ActDefArrayName(Compiler& compiler, ParseNode& node);

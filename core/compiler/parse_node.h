@@ -54,6 +54,7 @@ struct ParseNode {
   int nValue;             // 0 unless grammar.y says otherwise; free for the code generator
   ParseNode* pChild;
   ParseNode* pNext;
+  const wchar_t* pToken;  // where pSymbol's token stands in the source
 };
 
 // A node and the siblings after it, for use in a range-based for.
@@ -64,10 +65,10 @@ class Siblings {
     using value_type = ParseNode;
     using difference_type = ptrdiff_t;
 
-    explicit Iterator(ParseNode* node = nullptr) : node_(node) {}
-    ParseNode& operator*() const { return *node_; }
+    explicit Iterator(ParseNode* node = nullptr) : m_node(node) {}
+    ParseNode& operator*() const { return *m_node; }
     Iterator& operator++() {
-      node_ = node_->pNext;
+      m_node = m_node->pNext;
       return *this;
     }
     Iterator operator++(int) {
@@ -78,16 +79,16 @@ class Siblings {
     bool operator==(const Iterator&) const = default;
 
    private:
-    ParseNode* node_;
+    ParseNode* m_node;
   };
 
-  explicit Siblings(ParseNode* first) : first_(first) {}
-  Iterator begin() const { return Iterator(first_); }
+  explicit Siblings(ParseNode* first) : m_first(first) {}
+  Iterator begin() const { return Iterator(m_first); }
   Iterator end() const { return Iterator(); }
   int Count() const { return std::ranges::distance(begin(), end()); }
 
  private:
-  ParseNode* first_;
+  ParseNode* m_first;
 };
 
 inline Siblings Children(const ParseNode& node) { return Siblings(node.pChild); }
