@@ -94,6 +94,8 @@ class Context : public TalContextRecord {
 
   // --- Compiling (compiler/compile.cpp)
 
+  // Adds the pieces queued since the last compile to the program. A failure leaves none of their
+  // code behind, but it does leave their declarations, so it is the answer to every later compile.
   HRESULT CompileQueuedSources();
 
   // Compiles the one text that the context of a script engine takes.
@@ -108,6 +110,8 @@ class Context : public TalContextRecord {
     std::wstring_view token;  // empty outside a compile
   } syntaxSpan;
 
+  size_t nPiecesRead = 0;
+  HRESULT hrCompile = S_OK;  // E_SCRIPT_WRONG_STATE while a compile runs
   int nOptionBase = 0;
   bool bOptionExplicit = false;
 

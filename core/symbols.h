@@ -46,7 +46,6 @@ inline constexpr int kOkSymbol = kFirstControlClassSymbol + kControlClassNames.s
 inline constexpr int kCancelSymbol = kOkSymbol + 1;
 
 inline constexpr int kNoSymbol = -1;
-inline constexpr HRESULT kSymbolTableFull = HRESULT_FROM_WIN32(ERROR_OUT_OF_STRUCTURES);
 
 // The type that a suffix such as "$" stands for; VT_EMPTY for any other character.
 VARTYPE TypeCharToVarType(wchar_t c);

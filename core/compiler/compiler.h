@@ -16,6 +16,12 @@ struct Compiler {
   // The symbol of the token that the parser took last.
   SymbolRecord& CurrentSymbol() { return *scanner.Current().pSymbol; }
 
+  // Makes the scanner's position the Context's, as it is when an action starts.
+  void Locate();
+
+  // The error that an action raised, or else what it returned.
+  HRESULT Outcome(HRESULT actionResult) const;
+
   // Raises a syntax error at the token that the parser is looking at.
   HRESULT SyntaxError(const wchar_t* expected = nullptr);
 

@@ -26,6 +26,7 @@
 
 %code {
 #include "core/compiler/actions.h"
+#include "core/values/value.h"
 #include "talmic.h"
 
 using namespace talmic;
@@ -834,7 +835,6 @@ HRESULT PushTerminal(yypstate* state, yytoken_kind_t terminal, Parser& parser) {
 
 // Tries the reductions on a copy of the stack, as the parser does before it runs any.
 bool CanShift(yypstate* yyps, yytoken_kind_t terminal) {
-  if (yyps->yynew == 1) return false;  // nothing has been pushed yet
   return yy_lac(yyps->yyesa, &yyps->yyes, &yyps->yyes_capacity, yyps->yyssp,
                 YYTRANSLATE(terminal)) == 0;
 }

@@ -50,8 +50,8 @@ class Parser {
   template <typename Action, typename... Arguments>
   void Act(Action action, Arguments&&... arguments) {
     if (!m_pCompiler || FAILED(m_status)) return;
-    m_pCompiler->BeginAction();
-    m_status = m_pCompiler->EndAction(action(*m_pCompiler, arguments...));
+    m_pCompiler->Locate();
+    m_status = m_pCompiler->Outcome(action(*m_pCompiler, arguments...));
   }
 
   // The same with the first of `nodes` as the first argument.

@@ -15,7 +15,9 @@ struct Lexeme {
   SymbolRecord* pSymbol = nullptr;  // the name or literal; for any other token, its terminal
 
   // The type that a name's suffix gives it; VT_EMPTY without one.
-  VARTYPE Suffix() const { return text.empty() ? VARTYPE{VT_EMPTY} : TypeCharToVarType(text.back()); }
+  VARTYPE Suffix() const {
+    return text.empty() ? VARTYPE{VT_EMPTY} : TypeCharToVarType(text.back());
+  }
 };
 
 // Why the scanner stopped.

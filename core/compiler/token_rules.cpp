@@ -12,9 +12,9 @@ constexpr wchar_t kFirstNonAscii = 0x80;
 
 // Longer operators come before their prefixes.
 constexpr Token kOperators[] = {
-    Token::OpenParen, Token::CloseParen,   Token::Comma,   Token::Equal,      Token::Plus,
-    Token::Minus,     Token::Star,         Token::Slash,   Token::Caret,      Token::Semicolon,
-    Token::NotEqual,  Token::LessEqual,    Token::Less,    Token::GreaterEqual, Token::Greater,
+    Token::OpenParen,  Token::CloseParen, Token::Comma, Token::Equal,        Token::Plus,
+    Token::Minus,      Token::Star,       Token::Slash, Token::Caret,        Token::Semicolon,
+    Token::NotEqual,   Token::LessEqual,  Token::Less,  Token::GreaterEqual, Token::Greater,
     Token::ColonEqual, Token::Colon};
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
