@@ -152,6 +152,9 @@ class Context : public TalContextRecord {
     return SUCCEEDED(hr);
   }
 
+  // The same for IDispatch::Invoke, with what the object says of its failure.
+  bool CheckInvoke(IDispatch& object, DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result);
+
   // S_OK, an error, or what is ending the run: S_SCRIPT_END, S_SCRIPT_PAUSED or a yield answer.
   HRESULT Status() const { return errorRecord.hresult; }
   void SetStatus(HRESULT status) { errorRecord.hresult = status; }

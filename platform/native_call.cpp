@@ -17,18 +17,11 @@ asm(R"(
     .intel_syntax noprefix
     .text
 _TalmicNativeThunk:
-    .cfi_startproc
     push ebp
-    .cfi_def_cfa_offset 8
-    .cfi_offset ebp, -8
     mov ebp, esp
-    .cfi_def_cfa_register ebp
     push ebx
     push esi
     push edi
-    .cfi_offset ebx, -12
-    .cfi_offset esi, -16
-    .cfi_offset edi, -20
     push offset .Lhandler
     push dword ptr fs:[0]
     mov fs:[0], esp
@@ -64,7 +57,6 @@ _TalmicNativeThunk:
     pop ebx
     pop ebp
     ret
-    .cfi_endproc
 
 .Lhandler:                            # (exception record, registration, ...)
     mov eax, [esp + 4]

@@ -149,6 +149,21 @@ HRESULT Context::RaiseLastWin32Error(const wchar_t* detail) {
   return RaiseError(HResultFromLastError(), detail);
 }
 
+bool Context::CheckInvoke(IDispatch& object, DISPID id, WORD flags, DISPPARAMS& params,
+                          VARIANT* result) {
+  EXCEPINFO info{};  // not the Context's own: the object may run more of the script
+  UINT badArgument = 0;
+  const HRESULT hr = object.Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result,
+                                   &info, &badArgument);
+  if (SUCCEEDED(hr)) return true;
+  if (hr == DISP_E_EXCEPTION && !Failed()) {
+    if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+    std::swap(excepInfo, info);
+  }
+  ClearExcepInfo(info);
+  return Check(hr);
+}
+
 void Context::ReportMessage(std::wstring_view text) {
   if (Failed()) return;
   const std::wstring terminated(text);

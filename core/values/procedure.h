@@ -6,6 +6,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,17 @@ struct Parameter {
   std::wstring name;  // for named arguments; a compiled image has none
 };
 
+// Tells one object from another without keeping it alive. The address alone would not do, as the
+// next object made may get it.
+struct ObjectIdentity {
+  explicit ObjectIdentity(const IUnknown& object)
+      : pAddress(&object), pMethods(*reinterpret_cast<const void* const*>(pAddress)) {}
+  bool operator==(const ObjectIdentity&) const = default;
+
+  const void* pAddress;
+  const void* pMethods;
+};
+
 struct ProcedureDesc {
   ProcedureKind kind = ProcedureKind::Undefined;
   std::wstring name;
@@ -77,6 +89,7 @@ struct ProcedureDesc {
   // Member.
   int nObjectSlot = 0;
   DISPID dispid = DISPID_UNKNOWN;
+  std::optional<ObjectIdentity> dispidSource;  // who gave `dispid`; none when the compiler did
   WORD wInvokeFlags = 0;
 
   bool HasResult() const { return resultType != VT_EMPTY && resultType != VT_VOID; }

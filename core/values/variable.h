@@ -104,6 +104,7 @@ class Variable {
   void BindToField(Variable& record, size_t offset);
 
   bool IsBound() const { return vCurrentType & VT_BYREF; }
+  std::byte* BoundAddress() const;  // where the value lies now; null when the element is gone
 
   // The record of which this cell is a field, and where in it.
   const Variable* FieldOwner() const { return place == Place::Field ? owner.pCell : nullptr; }
@@ -127,7 +128,6 @@ class Variable {
   Value ReadAnywhere() const;
   void Release() noexcept;
   void Bind(Place where, VARTYPE storedType);
-  std::byte* BoundAddress() const;
   void AssignBound(Context& ctx, const Value& value);
   void AssignVariant(const Value& value);
   void AssignText(const Value& text);
