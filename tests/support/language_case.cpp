@@ -25,26 +25,6 @@ std::optional<std::string> Comment(const std::string& line, const std::string& l
   return TrimEnd(line.substr(std::min(start + marker.size() + 1, line.size())));
 }
 
-LanguageCase ReadCase(const fs::path& root, const fs::path& file) {
-  LanguageCase test{.name = file.lexically_relative(root).replace_extension().string(),
-                    .path = file.string()};
-  std::ranges::replace_if(
-      test.name, [](char c) { return !std::isalnum(c); }, '_');
-
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (const auto text = Comment(line, "prints")) test.prints.push_back(*text);
-    if (const auto text = Comment(line, "error")) test.errors.emplace(number, std::stoi(*text));
-    if (const auto text = Comment(line, "options")) test.options |= std::stoul(*text, nullptr, 0);
-    if (const auto text = Comment(line, "compile error")) {
-      test.compileError = *text;
-      test.compileErrorLine = number;
-    }
-  }
-  return test;
-}
-
 std::vector<std::string> OutputLines(const Script& script) {
   std::vector<std::string> lines;
   for (const std::string& message : script.printed) {
@@ -108,11 +88,32 @@ AssertionResult LanguageCase::Run() const {
   return Check(script, FAILED(compiled) ? compiled : talExecute(script));
 }
 
+LanguageCase ReadLanguageCase(const std::string& name, const std::string& path) {
+  LanguageCase test{.name = name, .path = path};
+  std::ranges::replace_if(
+      test.name, [](char c) { return !std::isalnum(c); }, '_');
+
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (const auto text = Comment(line, "prints")) test.prints.push_back(*text);
+    if (const auto text = Comment(line, "error")) test.errors.emplace(number, std::stoi(*text));
+    if (const auto text = Comment(line, "options")) test.options |= std::stoul(*text, nullptr, 0);
+    if (const auto text = Comment(line, "compile error")) {
+      test.compileError = *text;
+      test.compileErrorLine = number;
+    }
+  }
+  return test;
+}
+
 std::vector<LanguageCase> FindLanguageCases() {
   const fs::path root = TALMIC_SOURCE_DIR "/tests/language";
   std::vector<LanguageCase> cases;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().extension() == ".tb") cases.push_back(ReadCase(root, entry.path()));
+    if (entry.path().extension() != ".tb") continue;
+    const fs::path name = entry.path().lexically_relative(root).replace_extension();
+    cases.push_back(ReadLanguageCase(name.string(), entry.path().string()));
   }
   std::ranges::sort(cases, {}, &LanguageCase::name);
   return cases;

@@ -41,6 +41,8 @@ struct LanguageCase {
   testing::AssertionResult Run() const;
 };
 
+LanguageCase ReadLanguageCase(const std::string& name, const std::string& path);
+
 // Every case, in the order of their names.
 std::vector<LanguageCase> FindLanguageCases();
 
