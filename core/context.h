@@ -14,6 +14,7 @@
 #include "core/values/variable_store.h"
 #include "core/vm/program.h"
 #include "platform/com_ptr.h"
+#include "platform/file.h"
 #include "talmic.h"
 
 struct TalContextRecord {};
@@ -132,8 +133,13 @@ class Context : public TalContextRecord {
 
   // --- State of the built-ins
 
+  std::array<File, 20> hFiles;  // by file number
   int16_t nFreeFile = 1;
-  HWND hwndDialog = nullptr;  // the user dialog whose event is being handled
+  UniqueFind hDirFind;  // the search that Dir goes on with
+  DWORD dwDirAttr = 0;  // the attributes that the script allowed for it
+  uint32_t nRandomState = 0;
+  bool bJournalHookIsSilent = false;  // SendKeys has waited for it in vain
+  HWND hwndDialog = nullptr;          // the user dialog whose event is being handled
 
   // --- Errors and Print output (errors/raise.cpp)
   //

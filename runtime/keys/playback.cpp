@@ -42,9 +42,6 @@ class Playback;
 // time is found here. Any other sends its keys directly.
 std::atomic<Playback*> g_pHookOwner;
 
-// Spares every later playback the wait on a system that installs hooks and never calls them.
-std::atomic<bool> g_bHookIsSilent;
-
 class Playback {
  public:
   explicit Playback(const KeyQueue& queue) : m_player(queue), m_event(m_player.NextPlaybackKey()) {}
@@ -56,8 +53,11 @@ class Playback {
     if (m_quitCode) PostQuitMessage(*m_quitCode);
   }
 
-  PlaybackResult Play() {
-    if (m_event && InstallHook()) WaitForHook();
+  PlaybackResult Play(bool& hookIsSilent) {
+    if (m_event && !hookIsSilent && InstallHook()) {
+      WaitForHook();
+      hookIsSilent = !m_bHookWorks && !m_bCancelled;
+    }
     if (m_bCancelled) return PlaybackResult::Cancelled;
     if (!SendRest()) return PlaybackResult::Blocked;
     while (DispatchOneMessage()) continue;
@@ -87,7 +87,7 @@ class Playback {
  private:
   bool InstallHook() {
     Playback* nobody = nullptr;
-    if (g_bHookIsSilent || !g_pHookOwner.compare_exchange_strong(nobody, this)) return false;
+    if (!g_pHookOwner.compare_exchange_strong(nobody, this)) return false;
     m_hHook = SetWindowsHookExA(WH_JOURNALPLAYBACK, JrnlPlayBackHook, g_hInstance, 0);
     if (!m_hHook) g_pHookOwner = nullptr;
     return m_hHook != nullptr;
@@ -105,10 +105,7 @@ class Playback {
     while (m_hHook) {
       if (!DispatchOneMessage())
         MsgWaitForMultipleObjects(0, nullptr, FALSE, kPumpWaitMs, QS_ALLINPUT);
-      if (m_hHook && GetTickCount() - m_lastProgress > kHookPatienceMs) {
-        g_bHookIsSilent = !m_bHookWorks;
-        RemoveHook();
-      }
+      if (GetTickCount() - m_lastProgress > kHookPatienceMs) RemoveHook();
     }
   }
 
@@ -141,7 +138,9 @@ class Playback {
 
 }  // namespace
 
-PlaybackResult PlayKeys(const KeyQueue& queue) { return Playback(queue).Play(); }
+PlaybackResult PlayKeys(const KeyQueue& queue, bool& hookIsSilent) {
+  return Playback(queue).Play(hookIsSilent);
+}
 
 }  // namespace talmic
 

@@ -15,8 +15,9 @@ enum class PlaybackResult {
 
 // Returns after the last key, dispatching this thread's messages meanwhile. The keys go through a
 // journal playback hook, which keeps the user's own input from mixing in, or through SendInput
-// where the system refuses such a hook or never calls it.
-PlaybackResult PlayKeys(const KeyQueue& queue);
+// where the system refuses such a hook or never calls it. `hookIsSilent` remembers the latter, to
+// spare the caller's later playbacks the wait.
+PlaybackResult PlayKeys(const KeyQueue& queue, bool& hookIsSilent);
 
 }  // namespace talmic
 

@@ -1,0 +1,76 @@
+#include "runtime/builtins/arrays.h"
+
+#include <algorithm>
+
+#include "core/values/array.h"
+
+namespace talmic::builtins {
+namespace {
+
+SAFEARRAYBOUND BoundsOfDimension(Context& ctx, const Value& array, int dimension) {
+  if (!array.IsArray()) {
+    ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
+    return {};
+  }
+  if (!array.parray || dimension < 0 || dimension > array.parray->cDims) {
+    ctx.RaiseRuntimeError(RuntimeError::SubscriptOutOfRange);
+    return {};
+  }
+  return BoundsOf(*array.parray, std::max(dimension, 1));
+}
+
+HRESULT Dimension(Variable& cell, SAFEARRAYBOUND bounds, bool preserve) {
+  SAFEARRAY** array = cell.ArraySlot();
+  if (!array) return DISP_E_TYPEMISMATCH;
+
+  const Value value = cell.Read();
+  const VARTYPE element = BaseType(value.type);
+  if (!*array) return CreateArray(element, value.pType, {&bounds, 1}, false, array);
+
+  const HRESULT hr = ResizeArray(element, value.pType, *array, bounds);
+  if (SUCCEEDED(hr) && !preserve) EraseArray(element, value.pType, *array);
+  return hr;
+}
+
+}  // namespace
+
+OwnedVariant Array(BuiltinCall& call) {
+  const SAFEARRAYBOUND bounds{.cElements = call.args.size()};
+  OwnedVariant array;
+  if (!call.ctx.Check(CreateArray(VT_VARIANT, nullptr, {&bounds, 1}, false, &array.parray)))
+    return array;
+  array.vt = VT_ARRAY | VT_VARIANT;
+
+  auto* element = static_cast<VARIANT*>(array.parray->pvData);
+  for (const Variable* argument : call.args) argument->Read().CopyToVariant(call.ctx, *element++);
+  return array;
+}
+
+int32_t LBound(Context& ctx, const Value& array, int16_t dimension) {
+  return BoundsOfDimension(ctx, array, dimension).lLbound;
+}
+
+int32_t UBound(Context& ctx, const Value& array, int16_t dimension) {
+  const SAFEARRAYBOUND bounds = BoundsOfDimension(ctx, array, dimension);
+  return bounds.lLbound + bounds.cElements - 1;
+}
+
+void Erase(Context& ctx, const Value& array) {
+  if (array.IsArray() && array.parray) {
+    EraseArray(BaseType(array.type), array.pType, array.parray);
+  } else {
+    ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
+  }
+}
+
+void ReDim(BuiltinCall& call, bool preserve, Variable* cell, int32_t bound) {
+  Context& ctx = call.ctx;
+  const std::optional<SAFEARRAYBOUND> bounds = call.args.size() > 3
+                                                   ? BoundsFromTo(bound, call.args[3]->ToLong(ctx))
+                                                   : BoundsFromTo(ctx.nOptionBase, bound);
+  if (!bounds) ctx.RaiseRuntimeError(RuntimeError::SubscriptOutOfRange);
+  if (!cell) ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
+  if (!ctx.Failed()) ctx.Check(Dimension(*cell, *bounds, preserve));
+}
+
+}  // namespace talmic::builtins

@@ -1,0 +1,20 @@
+// The built-ins that make, measure and resize arrays.
+#pragma once
+
+#include "runtime/builtin.h"
+
+namespace talmic::builtins {
+
+// An array of Variants, from index 0, with copies of all arguments.
+OwnedVariant Array(BuiltinCall& call);
+
+// Dimension 0 is the first, as is 1.
+int32_t LBound(Context& ctx, const Value& array, int16_t dimension);
+int32_t UBound(Context& ctx, const Value& array, int16_t dimension);
+
+void Erase(Context& ctx, const Value& array);
+
+// `bound` is the lower one when a fourth argument gives the upper.
+void ReDim(BuiltinCall& call, bool preserve, Variable* cell, int32_t bound);
+
+}  // namespace talmic::builtins

@@ -1,0 +1,33 @@
+// The built-ins of mathematics, and the random numbers.
+#pragma once
+
+#include "runtime/builtin.h"
+
+namespace talmic::builtins {
+
+// Outside their domains these give the C library's results, and no error.
+inline double Atn(double x) { return std::atan(x); }
+inline double Cos(double x) { return std::cos(x); }
+inline double Exp(double x) { return std::exp(x); }
+inline double Log(double x) { return std::log(x); }
+inline double Sin(double x) { return std::sin(x); }
+inline double Sqr(double x) { return std::sqrt(x); }
+inline double Tan(double x) { return std::tan(x); }
+
+double Abs(Context& ctx, const Value& x);
+int16_t Sgn(double x);
+int32_t Fix(Context& ctx, double x);
+int32_t Int(Context& ctx, double x);
+OwnedVariant Round(Context& ctx, OwnedVariant& x, int16_t decimals);
+
+// The digits of the low 32 bits of the rounded number.
+std::wstring Hex(Context& ctx, double x);
+std::wstring Oct(Context& ctx, double x);
+
+int32_t Rgb(BuiltinCall& call, int16_t red, int16_t green, int16_t blue);
+
+// Every context has its own sequence.
+float Rnd(BuiltinCall& call, std::optional<float> x);
+void Randomize(BuiltinCall& call, std::optional<double> seed);
+
+}  // namespace talmic::builtins

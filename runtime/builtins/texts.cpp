@@ -1,0 +1,85 @@
+#include "runtime/builtins/texts.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "platform/text.h"
+
+namespace talmic::builtins {
+namespace {
+
+constexpr wchar_t kFirstNonAscii = 0x80;
+
+// Moves the ASCII letters from `fromA` on to `toA`, and leaves only the rest to the C library.
+std::wstring ChangeCase(std::wstring_view text, wchar_t fromA, wchar_t toA,
+                        wint_t (*change)(wint_t)) {
+  std::wstring changed(text);
+  for (wchar_t& c : changed) {
+    if (c >= kFirstNonAscii) {
+      c = change(c);
+    } else if (c >= fromA && c <= fromA + (L'Z' - L'A')) {
+      c += toA - fromA;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::wstring_view Left(std::wstring_view text, Count length) { return text.substr(0, length); }
+
+std::wstring_view Right(std::wstring_view text, Count length) {
+  return text.substr(text.size() - std::min(length, text.size()));
+}
+
+std::wstring_view Mid(Context& ctx, std::wstring_view text, Count start,
+                      std::optional<Count> length) {
+  if (start == 0) ctx.RaiseInvalidCall(1);
+  return text.substr(std::min(start - 1, text.size()), length.value_or(text.npos));
+}
+
+std::wstring_view LTrim(std::wstring_view text) {
+  return text.substr(std::min(text.find_first_not_of(L' '), text.size()));
+}
+
+std::wstring_view RTrim(std::wstring_view text) {
+  return text.substr(0, text.find_last_not_of(L' ') + 1);
+}
+
+std::wstring_view Trim(std::wstring_view text) { return LTrim(RTrim(text)); }
+
+std::wstring LCase(std::wstring_view text) { return ChangeCase(text, L'A', L'a', std::towlower); }
+
+std::wstring UCase(std::wstring_view text) { return ChangeCase(text, L'a', L'A', std::towupper); }
+
+std::wstring StrReverse(std::wstring_view text) { return {text.rbegin(), text.rend()}; }
+
+std::wstring Space(Count count) { return std::wstring(count, L' '); }
+
+std::wstring Repeat(Count count, std::wstring_view text) { return std::wstring(count, Asc(text)); }
+
+std::wstring Str(std::wstring_view number) {
+  return std::wstring(number.starts_with(L'-') ? L"" : L" ").append(number);
+}
+
+int16_t StrComp(std::wstring_view left, std::wstring_view right, int16_t exact) {
+  return std::clamp(exact ? left.compare(right) : CompareNoCase(left, right), -1, 1);
+}
+
+int32_t InStr(BuiltinCall& call) {
+  if (call.args.size() < 2) {
+    call.ctx.RaiseRuntimeError(RuntimeError::WrongArgumentCount);
+    return 0;
+  }
+  const bool hasStart = call.args.size() > 2;
+  const int32_t start = hasStart ? call.args[0]->ToLong(call.ctx) : 1;
+  if (start < 1) call.ctx.RaiseInvalidCall(1);
+
+  const size_t textIndex = hasStart ? 1 : 0;
+  Argument<std::wstring_view> text, part;
+  if (!LoadArgument(call, textIndex + 1, part) || !LoadArgument(call, textIndex, text)) return 0;
+  const size_t found = text.Get().find(part.Get(), start - 1);
+  return found == std::wstring_view::npos ? 0 : found + 1;
+}
+
+}  // namespace talmic::builtins
