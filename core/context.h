@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +41,20 @@ class Context : public TalContextRecord {
   Context(const Context&) = delete;
   ~Context();
 
+  // The host's handle, its script dispatch and every call in progress each hold a reference. A
+  // Context is born with the handle's.
+  ULONG AddRef() { return ++nRefs; }
+  ULONG Release();
+
+  // Ends the run and releases the script's objects, whose destructors may still use the handle.
+  void CleanupContext();
+
   Context* pCtx = this;  // the handle check's proof of life
   ContextState state = ContextState::New;
+  ULONG nRefs = 1;
+  bool bHandleFreed = false;
+  int nHostCalls = 0;                          // in progress, one inside the other
+  std::shared_ptr<IDispatch> pScriptDispatch;  // made on demand; it counts in nRefs
 
   // --- The host's settings
 
@@ -86,8 +99,8 @@ class Context : public TalContextRecord {
   static constexpr size_t kMaxPieces = 511;
   HRESULT AppendSource(SourcePiece piece);
 
-  std::vector<SourcePiece> pieces;
-  int nEditPiece = 0;  // the piece with the edit window's text
+  std::deque<SourcePiece> pieces;  // a callback may add one while another is being scanned
+  int nEditPiece = 0;              // the piece with the edit window's text
 
   // What is being compiled or run. Instructions and errors take their position from here.
   int nCurrentPiece = 0;

@@ -95,6 +95,11 @@ SymbolRecord* SymbolTable::Lookup(std::wstring_view name) {
   return record.kind == Token::None ? nullptr : &record;
 }
 
+SymbolRecord* SymbolTable::Find(std::wstring_view name) {
+  const uint16_t index = Bucket(name, false);
+  return index == kEmptyBucket ? nullptr : &records_[index];
+}
+
 bool SymbolTable::Shadow(SymbolRecord& record, Token kind) {
   m_locals.push_back(&record);
   if (record.IsModuleLevel()) {

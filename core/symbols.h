@@ -80,6 +80,9 @@ class SymbolTable {
   // The record of a defined name, or null.
   SymbolRecord* Lookup(std::wstring_view name);
 
+  // The same, but a forgotten local is found too.
+  SymbolRecord* Find(std::wstring_view name);
+
   // From here to LeaveProcedure, names that get a kind are local.
   void EnterProcedure() { m_inProcedure = true; }
   bool InProcedure() const { return m_inProcedure; }

@@ -42,4 +42,15 @@ struct FuncDesc : LentDescription<FUNCDESC, &ITypeInfo::ReleaseFuncDesc> {
   }
 };
 
+// What binds the names of an object's members; null when there is no object or nothing does.
+inline CComPtr2<ITypeComp> BinderOf(IDispatch* object) {
+  CComPtr2<ITypeInfo> type;
+  if (!object || FAILED(object->GetTypeInfo(0, LOCALE_NEUTRAL, type.Put())) || !type) return {};
+  // The makeshift type information of CreateDispTypeInfo binds no names, and shows itself here.
+  INT flags = 0;
+  CComPtr2<ITypeComp> binder;
+  if (type->GetImplTypeFlags(0, &flags) != E_NOTIMPL) type->GetTypeComp(binder.Put());
+  return binder;
+}
+
 }  // namespace talmic

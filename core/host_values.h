@@ -1,0 +1,44 @@
+// A script's variables as its host sees them: by name, in OLE Automation's types.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+
+namespace talmic {
+
+// The cell of a global, or of a local of the stopped procedure; null for any other name.
+Variable* FindVariable(Context& ctx, std::wstring_view name);
+
+// The text of `name` or of `name(index)`; none for an unknown name or a value that has no text.
+std::optional<std::wstring> GetVariableText(Context& ctx, std::wstring_view expression);
+
+// Replaces what `out` holds by a copy of the cell's value.
+HRESULT GetVariantValue(Context& ctx, const Variable& cell, VARIANT& out);
+
+// These assign as a script would; E_FAIL when the value does not convert or the cell is no
+// variable.
+HRESULT SetValue(Context& ctx, Variable& cell, const Value& value);
+HRESULT SetVariantValue(Context& ctx, Variable& cell, const VARIANT& value);
+
+// Makes the global first if the symbol has none.
+HRESULT SetObjectValue(Context& ctx, SymbolRecord& symbol, IDispatch* object);
+
+HRESULT PutArrayElement(const Variable& cell, LONG* indexes, void* value);
+HRESULT GetArrayElement(const Variable& cell, LONG* indexes, void* value);
+
+// Each makes the cell keep its value in the host's storage; DISP_E_TYPEMISMATCH when it is declared
+// with another type.
+HRESULT BindVar(Context& ctx, Variable& cell, short* storage);  // an Integer or a Boolean
+HRESULT BindVar(Context& ctx, Variable& cell, LONG* storage);
+HRESULT BindVar(Context& ctx, Variable& cell, float* storage);
+HRESULT BindVar(Context& ctx, Variable& cell, double* storage);
+HRESULT BindVar(Context& ctx, Variable& cell, BSTR* storage);
+HRESULT BindVar(Context& ctx, Variable& cell, wchar_t* storage);  // a fixed-length String
+HRESULT BindVar(Context& ctx, Variable& cell, IDispatch** storage);
+HRESULT BindVar(Context& ctx, Variable& cell, SAFEARRAY** storage);
+HRESULT BindVar(Context& ctx, Variable& cell, VARIANT* storage);  // another type takes its value
+
+}  // namespace talmic

@@ -1,0 +1,44 @@
+#include "host/script_dispatch.h"
+
+#include <algorithm>
+
+#include "host/boundary.h"
+
+namespace talmic {
+
+HRESULT CScriptDispatch::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+  *out = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT CScriptDispatch::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT CScriptDispatch::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  return m_ctx.pTypeInfo ? m_ctx.pTypeInfo.CopyTo(out) : E_FAIL;
+}
+
+HRESULT CScriptDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids || count == 0 || !names[0]) return E_INVALIDARG;
+  std::fill_n(ids, count, DISPID_UNKNOWN);
+  if (!m_ctx.symbols.Lookup(names[0]) || !m_ctx.pTypeInfo) return DISP_E_UNKNOWNNAME;
+  return DispGetIDsOfNames(m_ctx.pTypeInfo.Get(), names, count, ids);
+}
+
+HRESULT CScriptDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* arguments,
+                                VARIANT* result, EXCEPINFO*, UINT*) {
+  return WithContext(
+      m_ctx, [&](Context& ctx) { return ctx.program.CallProcedureByEntry(id, arguments, result); });
+}
+
+}  // namespace talmic

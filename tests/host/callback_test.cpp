@@ -1,0 +1,104 @@
+// What a host may do from inside its callbacks.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/script.h"
+#include "tests/support/test_object.h"
+
+namespace talmic::test {
+namespace {
+
+// A script whose `Host.Act` runs `action`.
+class Callbacks : public testing::Test {
+ protected:
+  HRESULT Run(const std::string& text, std::function<void()> action) {
+    host.Define(L"Act", [action](const TestObject::Call&) {
+      action();
+      return S_OK;
+    });
+    talSetGlobalObjectVarW(script, L"Host", &host);
+    return script.Run(text);
+  }
+
+  TestObject host;
+  Script script;
+};
+
+TEST_F(Callbacks, AnErrorSetByTheHostOutlastsItsLaterCalls) {
+  const HRESULT hr = Run("Dim n\nHost.Act\nPrint \"went on\"", [&] {
+    EXPECT_EQ(talSetErrorCodeA(script, E_SCRIPT_RUNTIME, 53, "d\xE9tail"), S_OK);
+    EXPECT_EQ(talSetGlobalLongVarA(script, "n", 1), S_OK);
+  });
+  EXPECT_EQ(hr, E_SCRIPT_RUNTIME);
+  EXPECT_EQ(script.Output(), "");
+  EXPECT_EQ(script.LastError().number, 53);
+  EXPECT_EQ(script.LastError().line, 2);
+  EXPECT_EQ(script.LastError().detail, "d\xE9tail");
+}
+
+TEST_F(Callbacks, AFailureOfANestedCallStaysWithTheHost) {
+  const char* const text =
+      "Dim n As Long\nHost.Act\nPrint \"went on\"\nSub Fail\nn = 1 / n\nEnd Sub";
+  const HRESULT hr = Run(text, [&] {
+    EXPECT_TRUE(FAILED(talCallFunctionA(script, "Fail", nullptr, nullptr)));
+    EXPECT_EQ(talCompile(script), S_OK);
+  });
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(script.Output(), "went on");
+}
+
+TEST_F(Callbacks, AnotherContextMayRunInBetween) {
+  Run("Host.Act\nPrint CInt(\"x\")", [] { EXPECT_EQ(Printed("Print 1"), "1"); });
+  EXPECT_EQ(script.LastError().number, 13);
+}
+
+TEST_F(Callbacks, TheRunningProgramCannotBeCompiledAgain) {
+  Run("Host.Act\nPrint 1", [&] { EXPECT_EQ(script.Compile("Print 2"), E_SCRIPT_WRONG_STATE); });
+  EXPECT_EQ(script.Output(), "1");
+}
+
+TEST_F(Callbacks, LookingAtVariablesDoesNotSwallowTheErrorBeingDelivered) {
+  talRegisterOutputCallbackW(script, [](ErrorRecord* record) CALLBACK -> ErrorAction {
+    LONG n = 0;
+    talGetGlobalLongVarA(record->context, "n", &n);
+    EXPECT_EQ(n, 7);
+    EXPECT_TRUE(FAILED(record->hresult));
+    return TAL_ACTION_CONTINUE;
+  });
+  EXPECT_TRUE(FAILED(script.Run("Dim n\nn = 7\nn = 1 / Len(\"\")\nn = 8\nPrint n")));
+}
+
+TEST_F(Callbacks, TheYieldAnswerEndsTheRun) {
+  static int polls;
+  polls = 0;
+  talRegisterYieldCallback(script,
+                           [](TalContext) CALLBACK -> HRESULT { return ++polls < 5 ? 0 : 42; });
+  EXPECT_EQ(script.Run("Do\nLoop"), 42);
+}
+
+TEST_F(Callbacks, DebuggingAnErrorRepeatsItsInstruction) {
+  script.errorAction = TAL_ACTION_DEBUG;
+  ASSERT_EQ(script.Compile("Dim n As Long\nPrint 6 / n"), S_OK);
+  int line = 0;
+  EXPECT_EQ(talDebugGo(script, nullptr, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(line, 2);
+  talSetGlobalLongVarA(script, "n", 2);
+  talExecute(script);
+  EXPECT_EQ(script.Output(), "3");
+}
+
+TEST_F(Callbacks, ADebuggedFunctionPausesAndAResetForgetsIt) {
+  ASSERT_EQ(script.Compile("Print 1\nPrint 2\nSub Other\nPrint 3\nEnd Sub"), S_OK);
+  int line = 0;
+  EXPECT_EQ(talDebugFunctionA(script, "Nope", nullptr, nullptr, nullptr, &line),
+            E_SCRIPT_NO_PROCEDURE);
+  EXPECT_EQ(talDebugFunctionW(script, L"other", nullptr, nullptr, nullptr, &line), S_SCRIPT_PAUSED);
+  EXPECT_GE(line, 3);
+  EXPECT_EQ(talDebugReset(script), S_OK);
+  EXPECT_EQ(talDebugStep(script, nullptr, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(script.Output(), "");
+}
+
+}  // namespace
+}  // namespace talmic::test
