@@ -1,0 +1,60 @@
+// The exports that save and load compiled code.
+#include <algorithm>
+#include <climits>
+
+#include "core/image/image.h"
+#include "host/boundary.h"
+#include "platform/memory.h"
+
+using namespace talmic;
+
+namespace {
+
+// A host gives no length with an image. None that the compiler can make comes near this.
+constexpr size_t kMaxImageSize = 256 * 1024 * 1024;
+
+}  // namespace
+
+HRESULT WINAPI talGetCompiledCodeSize(TalContext handle, DWORD* size) {
+  return WithContext(handle, [&](Context& ctx) {
+    if (!size) return E_INVALIDARG;
+    WrittenImage image;
+    const HRESULT hr = WriteImage(ctx, image);
+    *size = image.nReportedSize;
+    return hr;
+  });
+}
+
+HRESULT WINAPI talGetCompiledCode(TalContext handle, void* buffer, DWORD size) {
+  return WithContext(handle, [&](Context& ctx) {
+    if (!buffer || size > LONG_MAX) return E_INVALIDARG;
+    WrittenImage image;
+    if (const HRESULT hr = WriteImage(ctx, image); FAILED(hr)) return hr;
+    if (image.bytes.size() > size) return E_SCRIPT_LIMIT;
+    std::ranges::copy(image.bytes, static_cast<char*>(buffer));
+    return S_OK;
+  });
+}
+
+HRESULT WINAPI talSetCompiledCode(TalContext handle, const void* image) {
+  return WithContext(handle, [&](Context& ctx) {
+    if (!image) return E_INVALIDARG;
+    return ReadImage(ctx, {static_cast<const char*>(image), ReadableBytes(image, kMaxImageSize)});
+  });
+}
+
+HRESULT WINAPI talSaveCompiledCodeA(TalContext handle, const char* path) {
+  return WithText(handle, path, SaveImage);
+}
+
+HRESULT WINAPI talSaveCompiledCodeW(TalContext handle, const wchar_t* path) {
+  return WithText(handle, path, SaveImage);
+}
+
+HRESULT WINAPI talLoadCompiledCodeA(TalContext handle, const char* path) {
+  return WithText(handle, path, LoadImageFile);
+}
+
+HRESULT WINAPI talLoadCompiledCodeW(TalContext handle, const wchar_t* path) {
+  return WithText(handle, path, LoadImageFile);
+}
