@@ -1,0 +1,4 @@
+// The identifiers of script_engine.rc.
+#pragma once
+
+#define IDR_SCRIPT_ENGINE 105

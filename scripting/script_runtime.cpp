@@ -1,0 +1,122 @@
+// The runtime's life, its forwarding to the engine, and its event sinks.
+#include "scripting/script_runtime.h"
+
+#include "platform/guard.h"
+#include "platform/scope.h"
+#include "scripting/ole_script.h"
+#include "scripting/talmic_script_engine.h"
+
+namespace talmic {
+
+// Holds the engine for the time of the call, during which the host may close it.
+template <typename Operation, typename... Args>
+HRESULT CScriptRuntime::Forward(Operation operation, Args&&... args) {
+  const auto engine = m_pEngine;
+  return engine ? (engine.Get()->*operation)(args...) : E_UNEXPECTED;
+}
+
+HRESULT CScriptRuntime::CreateScriptEngine(IScriptEngine** out) {
+  return CreateEngine<CTalmicScriptEngine>(out);
+}
+
+HRESULT CScriptRuntime::Init() { return CreateScriptEngine(m_pEngine.Put()); }
+
+HRESULT CScriptRuntime::InitFrom(const CScriptRuntime& source) {
+  return source.m_pEngine ? source.m_pEngine->Clone(m_pEngine.Put()) : S_OK;
+}
+
+HRESULT CScriptRuntime::Reset() {
+  DisconnectAll();
+  m_cInterrupts = 0;
+  return m_pEngine ? Forward(&IScriptEngine::Reset) : S_OK;
+}
+
+void CScriptRuntime::Close() {
+  DisconnectAll();
+  const auto engine = std::move(m_pEngine);
+  if (!engine) return;
+  // A debugger holds the engine until it is reset, and a running script for longer still.
+  Guarded([&] { return engine->Reset(); });
+  engine->SetSite(nullptr);
+}
+
+HRESULT CScriptRuntime::SetScriptSite(IActiveScriptSite* site) {
+  return Forward(&IScriptEngine::SetSite, site);
+}
+
+HRESULT CScriptRuntime::AddNamedItem(const std::wstring& name, IDispatch* object) {
+  return Forward(&IScriptEngine::AddNamedObject, name, object);
+}
+
+HRESULT CScriptRuntime::SetDefaultDispatch(IDispatch* object) {
+  return Forward(&IScriptEngine::SetDefaultDispatch, object);
+}
+
+HRESULT CScriptRuntime::GetScriptDispatch(IDispatch** out) {
+  return Forward(&IScriptEngine::GetScriptDispatch, out);
+}
+
+HRESULT CScriptRuntime::RunPending() { return Forward(&IScriptEngine::RunAll); }
+
+HRESULT CScriptRuntime::ParseScriptText(std::wstring_view code, const SourceOrigin& origin,
+                                        bool immediate, DWORD flags) {
+  const bool isExpression = flags & SCRIPTTEXT_ISEXPRESSION;
+  if (isExpression && (flags & SCRIPTTEXT_ISPERSISTENT)) return E_INVALIDARG;
+  if (IsInterrupted()) return E_FAIL;
+  if (isExpression) return E_NOTIMPL;
+
+  if (immediate) RunPending();
+  return Forward(&IScriptEngine::AddScriptText, code, origin, immediate);
+}
+
+void CScriptRuntime::Interrupt() {
+  Forward(&IScriptEngine::Interrupt);
+  ++m_cInterrupts;
+}
+
+void CScriptRuntime::ConnectItemEvents(const std::wstring& name, IDispatch* object,
+                                       const ClassList& classes) {
+  for (const CComPtr2<ITypeInfo>& coclass : classes) {
+    const auto sink = MakeComObject<CEventSink>(name, *this, object);
+    if (SUCCEEDED(sink->BindEvents(*coclass))) m_handlers.push_back(sink);
+  }
+}
+
+// A source may fire as it is advised, and its handler may have the list dropped: these loops go by
+// index and hold the sink.
+HRESULT CScriptRuntime::AdviseAll() {
+  for (size_t index = 0; index < m_handlers.size(); ++index) {
+    if (const HRESULT hr = CComPtr2(m_handlers[index])->Advise(); FAILED(hr)) {
+      UnadviseAll();
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+void CScriptRuntime::UnadviseAll() {
+  for (size_t index = 0; index < m_handlers.size(); ++index) {
+    CComPtr2(m_handlers[index])->Unadvise();
+  }
+  m_cInterrupts = 0;
+}
+
+void CScriptRuntime::DisconnectAll() {
+  for (const CComPtr2<CEventSink>& sink : std::exchange(m_handlers, {})) sink->Disconnect();
+}
+
+bool CScriptRuntime::AreEventsSuspended() const { return m_owner.AreEventsSuspended(); }
+
+HRESULT CScriptRuntime::GetEntry(const std::wstring& name, EntryHandle& entry) {
+  return Forward(&IScriptEngine::GetEntry, name, entry);
+}
+
+HRESULT CScriptRuntime::CallHandler(EntryHandle entry, VARIANT* result,
+                                    std::span<VARIANT> arguments) {
+  const CComPtr2<COleScript> owner = &m_owner;  // the handler may drop the host's last reference
+  owner->OnEnterScript();
+  const OnExit leave([&] { owner->OnLeaveScript(); });
+  return IsInterrupted() ? E_FAIL : Forward(&IScriptEngine::Call, entry, result, arguments);
+}
+
+}  // namespace talmic

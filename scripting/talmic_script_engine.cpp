@@ -1,0 +1,157 @@
+// Compiling, queueing and running texts, and reporting their errors.
+#include "scripting/talmic_script_engine.h"
+
+#include "scripting/call_stack.h"
+#include "scripting/interpreter.h"
+#include "scripting/script_error.h"
+
+namespace talmic {
+
+HRESULT CTalmicScriptEngine::Init() {
+  m_pinterp = MakeComObject<CInterpreter>().Get();
+  return m_context.Create();
+}
+
+HRESULT CTalmicScriptEngine::Reset() {
+  m_pinterp->Reset();
+  m_pCompiledBlock.Reset();
+  return m_context.Create();
+}
+
+HRESULT CTalmicScriptEngine::Clone(IScriptEngine** out) {
+  return CreateEngine<CTalmicScriptEngine>(out);
+}
+
+HRESULT CTalmicScriptEngine::SetSite(IActiveScriptSite* site) {
+  m_pSite = site;
+  return S_OK;
+}
+
+HRESULT CTalmicScriptEngine::AddNamedObject(const std::wstring& name, IDispatch* object) {
+  return talSetGlobalObjectVarW(m_context.Handle(), name.c_str(), object);
+}
+
+HRESULT CTalmicScriptEngine::SetDefaultDispatch(IDispatch* object) {
+  CComPtr2<IDispatch> handedOver = object;
+  const HRESULT hr = talSetDefaultDispatch(m_context.Handle(), 0, object);
+  if (SUCCEEDED(hr)) handedOver.Detach();
+  return hr;
+}
+
+HRESULT CTalmicScriptEngine::GetScriptDispatch(IDispatch** out) {
+  return talGetScriptDispatch(m_context.Handle(), out);
+}
+
+// Has the context compile or run the block's code, and reports the error that this raises. A
+// refusal that raised nothing is only answered.
+template <typename Work>
+HRESULT CTalmicScriptEngine::Attempt(CComPtr2<CSourceCodeBlock> block, Work&& work) {
+  const ScriptContext context = m_context;
+  const HRESULT hr = work(context);
+  if (SUCCEEDED(hr)) return S_OK;
+  const auto failure = context.TakeFailure();
+  return failure ? ReportError(*DescribeFailure(*failure, *block), hr) : hr;
+}
+
+HRESULT CTalmicScriptEngine::AddScriptText(std::wstring_view code, const SourceOrigin& origin,
+                                           bool run) {
+  if (const HRESULT hr = CompileKeptText(); FAILED(hr)) return hr;
+  CComPtr2<CSourceCodeBlock> block;
+  if (const HRESULT hr = CreateBlock(code, origin, block); FAILED(hr)) return hr;
+  if (const HRESULT hr = Compile(block); FAILED(hr)) return hr;
+  m_pendingBlocks.push_back(block);
+  return run ? RunNext() : S_OK;
+}
+
+HRESULT CTalmicScriptEngine::CreateBlock(std::wstring_view code, const SourceOrigin&,
+                                         CComPtr2<CSourceCodeBlock>& block) {
+  block = MakeComObject<CSourceCodeBlock>();
+  block->SetText(L"<ScriptCode>", code);
+  return S_OK;
+}
+
+HRESULT CTalmicScriptEngine::Compile(const CComPtr2<CSourceCodeBlock>& block) {
+  return Attempt(block, [&](const ScriptContext& context) {
+    const HRESULT hr = context.Compile(block->Code());
+    if (SUCCEEDED(hr) && context.Handle() == m_context.Handle()) m_pCompiledBlock = block;
+    return hr;
+  });
+}
+
+// A text that stayed queued through a reset lost its code. It is compiled again only when it is
+// needed, because by then the named items are back.
+HRESULT CTalmicScriptEngine::CompileKeptText() {
+  if (m_pendingBlocks.empty() || m_pendingBlocks.front() == m_pCompiledBlock) return S_OK;
+  const auto block = std::move(m_pendingBlocks.front());
+  m_pendingBlocks.pop_front();
+  if (const HRESULT hr = Compile(block); FAILED(hr)) return hr;
+  m_pendingBlocks.push_front(block);
+  return S_OK;
+}
+
+HRESULT CTalmicScriptEngine::RunAll() {
+  HRESULT hr = S_OK;
+  while (hr == S_OK) hr = RunNext();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// S_FALSE when nothing is queued.
+HRESULT CTalmicScriptEngine::RunNext() {
+  if (const HRESULT hr = CompileKeptText(); FAILED(hr)) return hr;
+  if (m_pendingBlocks.empty()) return S_FALSE;
+  const auto block = std::move(m_pendingBlocks.front());
+  m_pendingBlocks.pop_front();
+
+  // The token run comes first: it gives a debuggable engine the call stack for the real run.
+  const auto contextWord = reinterpret_cast<ULONG>(m_context.Handle());
+  if (const HRESULT hr = m_pinterp->ExecBlock(contextWord, block.Get()); FAILED(hr)) {
+    return ReportInterpreterError(hr);
+  }
+  return Attempt(block, [](const ScriptContext& context) { return talExecute(context.Handle()); });
+}
+
+HRESULT CTalmicScriptEngine::GetEntry(const std::wstring& name, EntryHandle& entry) {
+  const auto found = m_pCompiledBlock ? m_context.FindEntry(name) : std::nullopt;
+  if (!found) return DISP_E_MEMBERNOTFOUND;
+  entry = *found;
+  return S_OK;
+}
+
+HRESULT CTalmicScriptEngine::Call(EntryHandle entry, VARIANT* result,
+                                  std::span<VARIANT> arguments) {
+  if (!m_pCompiledBlock) return E_UNEXPECTED;
+  return Attempt(m_pCompiledBlock, [&](const ScriptContext& context) {
+    return context.Call(entry, result, arguments);
+  });
+}
+
+// The error's place travels as the current token of its call stack.
+CComPtr2<ITalmicError> CTalmicScriptEngine::DescribeFailure(const ScriptFailure& failure,
+                                                            CSourceCodeBlock& block) {
+  const auto callStack = MakeComObject<CTalmicCallStack>();
+  if (failure.line != 0) {
+    callStack->Push(CreateStackFrame(m_pinterp.Get()).Get());
+    callStack->SetCurrentToken(block.CreateLineToken(failure.line, failure.column).Get());
+  }
+  return MakeComObject<CTalmicError>(callStack.Get(), failure.message, failure.code).Get();
+}
+
+HRESULT CTalmicScriptEngine::ReportInterpreterError(HRESULT hr) {
+  OwnedVariant last;
+  if (m_pinterp->GetLastError(&last) != S_OK) return hr;
+  return ReportError(*QueryAs<ITalmicError>(last.pdispVal), hr);
+}
+
+// `hr` is the answer when there is no site to tell.
+HRESULT CTalmicScriptEngine::ReportError(ITalmicError& error, HRESULT hr) {
+  const auto site = m_pSite;
+  if (!site) return hr;
+  const HRESULT answer = site->OnScriptError(CreateScriptError(error).Get());
+  return FAILED(answer) ? answer : SCRIPT_E_REPORTED;
+}
+
+CComPtr2<IActiveScriptError> CTalmicScriptEngine::CreateScriptError(ITalmicError& error) {
+  return MakeComObject<CTalmicScriptError>(error).Get();
+}
+
+}  // namespace talmic

@@ -1,0 +1,63 @@
+// The plain script engine: one context, the text that it compiled, and the way of its errors to the
+// site.
+#pragma once
+
+#include <deque>
+
+#include "scripting/script_context.h"
+#include "scripting/script_engine.h"
+#include "scripting/source_code_block.h"
+
+namespace talmic {
+
+class CTalmicScriptEngine : public ComObject<IScriptEngine> {
+ public:
+  HRESULT AddScriptText(std::wstring_view code, const SourceOrigin& origin, bool run) override;
+  HRESULT AddNamedObject(const std::wstring& name, IDispatch* object) override;
+  HRESULT GetEntry(const std::wstring& name, EntryHandle& entry) override;
+  HRESULT Call(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments) override;
+  HRESULT Interrupt() override { return E_NOTIMPL; }
+  HRESULT SetDefaultDispatch(IDispatch* object) override;
+  HRESULT SetSite(IActiveScriptSite* site) override;
+  HRESULT GetScriptDispatch(IDispatch** out) override;
+  HRESULT Init() override;
+  HRESULT Reset() override;
+  HRESULT Clone(IScriptEngine** out) override;
+  HRESULT RunAll() override;
+
+ protected:
+  // The block that is to hold a new text.
+  virtual HRESULT CreateBlock(std::wstring_view code, const SourceOrigin& origin,
+                              CComPtr2<CSourceCodeBlock>& block);
+
+  // What the site is shown of an error.
+  virtual CComPtr2<IActiveScriptError> CreateScriptError(ITalmicError& error);
+
+  CComPtr2<IActiveScriptSite> m_pSite;
+  ScriptContext m_context;
+  CComPtr2<CSourceCodeBlock> m_pCompiledBlock;  // the text whose code the context holds
+
+ private:
+  HRESULT Compile(const CComPtr2<CSourceCodeBlock>& block);
+  HRESULT CompileKeptText();
+  HRESULT RunNext();
+
+  template <typename Work>
+  HRESULT Attempt(CComPtr2<CSourceCodeBlock> block, Work&& work);
+  CComPtr2<ITalmicError> DescribeFailure(const ScriptFailure& failure, CSourceCodeBlock& block);
+  HRESULT ReportInterpreterError(HRESULT hr);
+  HRESULT ReportError(ITalmicError& error, HRESULT hr);
+
+  CComPtr2<IInterpreter> m_pinterp;
+  std::deque<CComPtr2<CSourceCodeBlock>> m_pendingBlocks;  // oldest first
+};
+
+// Makes and initialises an engine. Throws std::bad_alloc.
+template <class Engine>
+HRESULT CreateEngine(IScriptEngine** out) {
+  const auto engine = MakeComObject<Engine>();
+  if (const HRESULT hr = engine->Init(); FAILED(hr)) return hr;
+  return engine.CopyTo(out);
+}
+
+}  // namespace talmic
