@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/com/object.h"
-#include "scripting/connection.h"
+#include "scripting/sink_connection.h"
 #include "scripting/script_engine.h"
 
 namespace talmic {
@@ -50,7 +50,7 @@ class CEventSink : public ComObject<IDispatch> {
   const std::wstring m_objectName;
   const CComPtr2<IDispatch> m_pdispObject;
   CScriptRuntime* m_pRuntime;  // null once disconnected
-  Connection m_connection;
+  SinkConnection m_connection;
 
   IID m_iid{};          // the source interface
   bool m_fDual = false;  // it has slots beyond those of IDispatch

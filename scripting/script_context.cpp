@@ -1,65 +1,69 @@
 // The only place where the engine reaches into a Context.
 #include "scripting/script_context.h"
 
-#include "core/context.h"
+#include "core/host_call.h"
 
 namespace talmic {
 namespace {
 
 // A numbered error takes the form in which Automation clients expect it.
 HRESULT CodeForSite(const ErrorRecord& record) {
-  if (record.hresult != E_SCRIPT_RUNTIME && record.hresult != DISP_E_EXCEPTION) {
-    return record.hresult;
-  }
-  return record.number ? MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, record.number)
-                       : record.hresult;
+  const bool isNumbered = record.hresult == E_SCRIPT_RUNTIME || record.hresult == DISP_E_EXCEPTION;
+  if (!isNumbered || record.number == 0) return record.hresult;
+  return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, record.number);
+}
+
+ScriptFailure FailureOf(const ErrorRecord& record) {
+  const ULONG column = record.hresult == E_SCRIPT_SYNTAX ? record.column + 1 : 0;
+  return {CodeForSite(record), record.message ? record.message : L"", record.line, column};
+}
+
+// The error is read inside the call: afterwards the record is that of the run around it, and the
+// context may be gone.
+template <typename Work>
+Outcome Perform(Context* ctx, Work&& work) {
+  if (!ctx) return {E_HANDLE};
+  const HostCall call(*ctx);
+  const HRESULT hr = work(*ctx);
+  if (SUCCEEDED(hr) || !ctx->Failed()) return {hr};
+  return {hr, FailureOf(ctx->errorRecord)};
 }
 
 }  // namespace
 
 HRESULT ScriptContext::Create() {
-  m_hContext.reset();
-  TalContext handle;
-  if (const HRESULT hr = talCreateContextA("Talmic", nullptr, nullptr, &handle); FAILED(hr)) {
-    return hr;
-  }
-  m_hContext.reset(handle, talFreeContext);
-  return talSetOption(handle, TAL_OPTION_SCRIPT_ENGINE, TRUE);
+  TalContext handle = nullptr;
+  const HRESULT hr = talCreateContextA("Talmic", nullptr, nullptr, &handle);
+  m_hContext.reset(handle);
+  return FAILED(hr) ? hr : talSetOption(handle, TAL_OPTION_SCRIPT_ENGINE, TRUE);
 }
 
 Context* ScriptContext::Inner() const { return static_cast<Context*>(Handle()); }
 
-HRESULT ScriptContext::Compile(const std::wstring& code) const {
-  if (!Inner()) return E_HANDLE;
-  Inner()->SetStatus(S_OK);
-  return Inner()->Compile(code);
+Outcome ScriptContext::Compile(std::wstring_view code) {
+  return Perform(Inner(), [&](Context& ctx) { return ctx.Compile(code); });
 }
 
-std::optional<EntryHandle> ScriptContext::FindEntry(const std::wstring& name) const {
+Outcome ScriptContext::Execute() {
+  return Perform(Inner(), [](Context& ctx) { return ctx.program.Execute(); });
+}
+
+Outcome ScriptContext::CallProcedure(EntryHandle entry, VARIANT* result,
+                                     std::span<VARIANT> arguments) {
+  DISPPARAMS params{.rgvarg = arguments.data(), .cArgs = arguments.size()};
+  return Perform(Inner(), [&](Context& ctx) {
+    return ctx.program.CallProcedureByEntry(entry, &params, result);
+  });
+}
+
+std::optional<EntryHandle> ScriptContext::LookupSymbol(std::wstring_view name) {
   const SymbolRecord* symbol = Inner() ? Inner()->symbols.Lookup(name) : nullptr;
   if (!symbol) return std::nullopt;
   return symbol->nSelf;
 }
 
-HRESULT ScriptContext::Call(EntryHandle entry, VARIANT* result,
-                            std::span<VARIANT> arguments) const {
-  if (!Inner()) return E_HANDLE;
-  Inner()->SetStatus(S_OK);
-  DISPPARAMS parameters{.rgvarg = arguments.data(), .cArgs = arguments.size()};
-  return Inner()->CallProcedureByEntry(entry, &parameters, result);
-}
-
-void ScriptContext::SetDebugNotify(InstructionObserver* observer) const {
+void ScriptContext::SetDebugNotify(InstructionObserver* observer) {
   if (Inner()) Inner()->program.SetDebugNotify(observer);
-}
-
-std::optional<ScriptFailure> ScriptContext::TakeFailure() const {
-  if (!Inner() || !Inner()->Failed()) return std::nullopt;
-  const ErrorRecord record = Inner()->errorRecord;
-  Inner()->SetStatus(S_OK);
-  const bool hasColumn = record.hresult == E_SCRIPT_SYNTAX;
-  return ScriptFailure{CodeForSite(record), record.message ? record.message : L"", record.line,
-                       hasColumn ? record.column + 1u : 0};
 }
 
 }  // namespace talmic

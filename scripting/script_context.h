@@ -1,10 +1,10 @@
-// The engine's script context, with the few operations on it that talmic.h lacks.
+// The owner of an engine's script context, with the few operations that talmic.h lacks.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/handles.h"
 #include "scripting/script_engine.h"
 #include "talmic.h"
 
@@ -21,32 +21,33 @@ struct ScriptFailure {
   ULONG column;  // likewise
 };
 
-// A shared owner. Whoever runs script code does so through a copy, which keeps the context alive
-// if the host closes or resets the engine meanwhile.
+// How a compile or a run ended. A mere refusal fails without raising an error.
+struct Outcome {
+  HRESULT hr;
+  std::optional<ScriptFailure> failure;
+};
+
 class ScriptContext {
  public:
-  // Replaces the context by a new one. After a failure everything answers E_HANDLE.
+  // Replaces the context by a new one. A compile or a run that is under way keeps the old one alive
+  // until it returns. After a failure everything answers E_HANDLE.
   HRESULT Create();
 
   TalContext Handle() const { return m_hContext.get(); }
 
-  HRESULT Compile(const std::wstring& code) const;
+  Outcome Compile(std::wstring_view code);
+  Outcome Execute();
+  Outcome CallProcedure(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments);
 
-  std::optional<EntryHandle> FindEntry(const std::wstring& name) const;
-
-  HRESULT Call(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments) const;
+  std::optional<EntryHandle> LookupSymbol(std::wstring_view name);
 
   // Null ends the reports.
-  void SetDebugNotify(InstructionObserver* observer) const;
-
-  // Hands over the recorded error, if any. It is then forgotten, so that it does not also end a
-  // run that waits for the failed one.
-  std::optional<ScriptFailure> TakeFailure() const;
+  void SetDebugNotify(InstructionObserver* observer);
 
  private:
   Context* Inner() const;
 
-  std::shared_ptr<TalContextRecord> m_hContext;
+  Unique<TalContext, talFreeContext> m_hContext;
 };
 
 }  // namespace talmic

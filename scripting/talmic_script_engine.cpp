@@ -42,17 +42,6 @@ HRESULT CTalmicScriptEngine::GetScriptDispatch(IDispatch** out) {
   return talGetScriptDispatch(m_context.Handle(), out);
 }
 
-// Has the context compile or run the block's code, and reports the error that this raises. A
-// refusal that raised nothing is only answered.
-template <typename Work>
-HRESULT CTalmicScriptEngine::Attempt(CComPtr2<CSourceCodeBlock> block, Work&& work) {
-  const ScriptContext context = m_context;
-  const HRESULT hr = work(context);
-  if (SUCCEEDED(hr)) return S_OK;
-  const auto failure = context.TakeFailure();
-  return failure ? ReportError(*DescribeFailure(*failure, *block), hr) : hr;
-}
-
 HRESULT CTalmicScriptEngine::AddScriptText(std::wstring_view code, const SourceOrigin& origin,
                                            bool run) {
   if (const HRESULT hr = CompileKeptText(); FAILED(hr)) return hr;
@@ -71,11 +60,11 @@ HRESULT CTalmicScriptEngine::CreateBlock(std::wstring_view code, const SourceOri
 }
 
 HRESULT CTalmicScriptEngine::Compile(const CComPtr2<CSourceCodeBlock>& block) {
-  return Attempt(block, [&](const ScriptContext& context) {
-    const HRESULT hr = context.Compile(block->Code());
-    if (SUCCEEDED(hr) && context.Handle() == m_context.Handle()) m_pCompiledBlock = block;
-    return hr;
-  });
+  const TalContext compiling = m_context.Handle();
+  const Outcome outcome = m_context.Compile(block->Code());
+  // The compiler consults the default object, which may have had the engine reset.
+  if (SUCCEEDED(outcome.hr) && compiling == m_context.Handle()) m_pCompiledBlock = block;
+  return Conclude(outcome, *block);
 }
 
 // A text that stayed queued through a reset lost its code. It is compiled again only when it is
@@ -107,11 +96,11 @@ HRESULT CTalmicScriptEngine::RunNext() {
   if (const HRESULT hr = m_pinterp->ExecBlock(contextWord, block.Get()); FAILED(hr)) {
     return ReportInterpreterError(hr);
   }
-  return Attempt(block, [](const ScriptContext& context) { return talExecute(context.Handle()); });
+  return Conclude(m_context.Execute(), *block);
 }
 
 HRESULT CTalmicScriptEngine::GetEntry(const std::wstring& name, EntryHandle& entry) {
-  const auto found = m_pCompiledBlock ? m_context.FindEntry(name) : std::nullopt;
+  const auto found = m_pCompiledBlock ? m_context.LookupSymbol(name) : std::nullopt;
   if (!found) return DISP_E_MEMBERNOTFOUND;
   entry = *found;
   return S_OK;
@@ -119,10 +108,15 @@ HRESULT CTalmicScriptEngine::GetEntry(const std::wstring& name, EntryHandle& ent
 
 HRESULT CTalmicScriptEngine::Call(EntryHandle entry, VARIANT* result,
                                   std::span<VARIANT> arguments) {
-  if (!m_pCompiledBlock) return E_UNEXPECTED;
-  return Attempt(m_pCompiledBlock, [&](const ScriptContext& context) {
-    return context.Call(entry, result, arguments);
-  });
+  const auto block = m_pCompiledBlock;
+  if (!block) return E_UNEXPECTED;
+  return Conclude(m_context.CallProcedure(entry, result, arguments), *block);
+}
+
+// Reports the error that the block's code raised. End and Stop are successes like any other.
+HRESULT CTalmicScriptEngine::Conclude(const Outcome& outcome, CSourceCodeBlock& block) {
+  if (outcome.failure) return ReportError(*DescribeFailure(*outcome.failure, block), outcome.hr);
+  return FAILED(outcome.hr) ? outcome.hr : S_OK;
 }
 
 // The error's place travels as the current token of its call stack.

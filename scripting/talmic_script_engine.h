@@ -42,8 +42,7 @@ class CTalmicScriptEngine : public ComObject<IScriptEngine> {
   HRESULT CompileKeptText();
   HRESULT RunNext();
 
-  template <typename Work>
-  HRESULT Attempt(CComPtr2<CSourceCodeBlock> block, Work&& work);
+  HRESULT Conclude(const Outcome& outcome, CSourceCodeBlock& block);
   CComPtr2<ITalmicError> DescribeFailure(const ScriptFailure& failure, CSourceCodeBlock& block);
   HRESULT ReportInterpreterError(HRESULT hr);
   HRESULT ReportError(ITalmicError& error, HRESULT hr);

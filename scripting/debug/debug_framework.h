@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "scripting/connection.h"
+#include "scripting/sink_connection.h"
 
 namespace talmic {
 
@@ -35,7 +35,7 @@ class CDebuggableScriptEngineFramework {
   CComPtr2<IDebugApplicationNode> m_pRootNode;
   std::vector<CComPtr2<IDebugApplicationNode>> m_nodes;  // oldest first
   std::optional<DWORD> m_dwSnifferCookie;
-  Connection m_events;
+  SinkConnection m_events;
 };
 
 }  // namespace talmic

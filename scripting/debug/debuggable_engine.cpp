@@ -116,11 +116,11 @@ HRESULT CDebuggableTalmicScriptEngine::OnProcessInst(BREAKPOINT_STATE bps) {
   const auto application = m_debugger.Application();
   if (!reason || !application) return S_OK;
 
-  const ScriptContext running = m_context;
+  const TalContext running = m_context.Handle();
   BREAKRESUMEACTION action;
   if (FAILED(application->HandleBreakPoint(*reason, &action))) return S_OK;
   if (action == BREAKRESUMEACTION_ABORT) {
-    talSetErrorCodeW(running.Handle(), E_FAIL, 0, L"The debugging session was terminated.");
+    talSetErrorCodeW(running, E_FAIL, 0, L"The debugging session was terminated.");
     return E_FAIL;
   }
   m_breaks.Resume(action);

@@ -7,11 +7,11 @@
 
 namespace talmic {
 
-class Connection {
+class SinkConnection {
  public:
-  Connection() = default;
-  Connection(const Connection&) = delete;
-  ~Connection() { Unadvise(); }
+  SinkConnection() = default;
+  SinkConnection(const SinkConnection&) = delete;
+  ~SinkConnection() { Unadvise(); }
 
   // Does nothing while connected.
   HRESULT Advise(IUnknown* source, REFIID iid, IUnknown* sink) {
