@@ -1,0 +1,122 @@
+// Events of named items and of their sub-objects, through real connection points.
+#include <thread>
+
+#include "tests/scripting/event_source.h"
+#include "tests/scripting/script_host.h"
+#include "tests/support/desktop.h"
+
+namespace talmic::test {
+namespace {
+
+constexpr wchar_t kHandlers[] = LR"(
+Sub Btn_Click(ByVal x As Long, ByVal y As Long)
+  Host.Note x / y
+End Sub
+Sub Btn_Press()
+  Host.Act
+  Host.Note "pressed"
+End Sub
+Sub Btn_Tick()
+  Host.Note "own-tick"
+End Sub
+Sub Timer1_Tick()
+  Host.Note "tick"
+End Sub
+)";
+
+class Events : public testing::Test, protected ScriptHost {
+ protected:
+  void Connect(const std::vector<std::wstring>& classes = {L"Button"}) {
+    button = MakeComObject<EventSource>(classes);
+    button->subObject = timer.Get();
+    site->items[L"Btn"] = button->GetUnknown();
+    Initialize();
+    ASSERT_EQ(engine->AddNamedItem(L"Btn", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE), S_OK);
+    ASSERT_EQ(Parse(kHandlers), S_OK);
+    ASSERT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), S_OK);
+    Notes();
+  }
+
+  void TearDown() override {
+    engine->Close();
+    EXPECT_EQ(ReferenceCount(button->GetUnknown()), 1u);
+    button.Reset();
+    EXPECT_EQ(ReferenceCount(timer->GetUnknown()), 1u);
+  }
+
+  CComPtr2<EventSource> timer = MakeComObject<EventSource>(std::vector<std::wstring>{L"Timer"});
+  CComPtr2<EventSource> button;
+};
+
+TEST_F(Events, ReachTheProceduresNamedAfterTheItemOrTheProperty) {
+  Connect();
+  EXPECT_EQ(button->Fire(L"Click", {12, 4}), S_OK);
+  EXPECT_EQ(timer->Fire(L"Tick"), S_OK);
+  EXPECT_EQ(button->Fire(L"Hover"), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(Notes(), "enter 3 leave enter tick leave");
+}
+
+TEST_F(Events, ComeFromEveryClassOfAnObject) {
+  Connect({L"Timer", L"Button"});
+  button->Fire(L"Tick");
+  button->Fire(L"Click", {2, 1});
+  timer->Fire(L"Tick");
+  EXPECT_EQ(Notes(), "enter own-tick leave enter 2 leave enter tick leave");
+}
+
+TEST_F(Events, FollowTheScriptState) {
+  Connect();
+  MoveTo(SCRIPTSTATE_DISCONNECTED);
+  EXPECT_EQ(timer->Fire(L"Tick"), S_OK);
+  MoveTo(SCRIPTSTATE_CONNECTED);
+  timer->Fire(L"Tick");
+  EXPECT_EQ(Notes(), "disconnected connected enter tick leave");
+
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  EXPECT_EQ(timer->Fire(L"Tick"), S_FALSE);
+  Parse(L"Sub Timer1_Tick()\nHost.Note \"anew\"\nEnd Sub");
+  MoveTo(SCRIPTSTATE_CONNECTED);
+  Notes();
+  timer->Fire(L"Tick");
+  EXPECT_EQ(Notes(), "enter anew leave");
+}
+
+TEST_F(Events, AFailingHandlerDisablesNeitherTheNextNorTheOneAroundIt) {
+  Connect();
+  action = [&] { EXPECT_EQ(button->Fire(L"Click", {1, 0}), SCRIPT_E_REPORTED); };
+  AnswerNextBox(IDOK);
+  action();
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(button->Fire(L"Press"), S_OK);
+  EXPECT_EQ(Notes(), "enter error leave enter enter error leave pressed leave");
+  for (const SeenError& error : site->errors) EXPECT_EQ(error.line, kStartLine + 2);
+}
+
+TEST_F(Events, AnInterruptLetsTheHandlerFinishAndRefusesWhatFollows) {
+  Connect();
+  action = [&] {
+    std::jthread([&] {
+      SCRIPTTHREADSTATE state;
+      engine->GetScriptThreadState(SCRIPTTHREADID_BASE, &state);
+      EXPECT_EQ(state, SCRIPTTHREADSTATE_RUNNING);
+      EXPECT_EQ(engine->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), S_OK);
+    });
+  };
+  EXPECT_EQ(button->Fire(L"Press"), S_OK);
+  EXPECT_EQ(timer->Fire(L"Tick"), E_FAIL);
+  EXPECT_EQ(Parse(L""), E_FAIL);
+  EXPECT_EQ(Notes(), "enter pressed leave enter leave");
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  EXPECT_EQ(Parse(L""), S_OK);
+}
+
+TEST_F(Events, AHandlerMayCloseTheEngine) {
+  Connect();
+  action = [&] { engine->Close(); };
+  EXPECT_EQ(button->Fire(L"Press"), S_OK);
+  EXPECT_EQ(button->Fire(L"Press"), S_FALSE);
+  EXPECT_EQ(Notes(), "enter disconnected initialized closed pressed");
+}
+
+}  // namespace
+}  // namespace talmic::test
