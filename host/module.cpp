@@ -11,7 +11,9 @@
 #include "platform/com/type_library.h"
 #include "platform/guard.h"
 #include "platform/module.h"
+#include "resources/script_engine_ids.h"
 #include "resources/talmic_idl.h"
+#include "scripting/debug/debuggable_ole_script.h"
 
 namespace talmic {
 namespace {
@@ -24,7 +26,11 @@ struct ClassEntry {
   std::span<const CATID* const> categories;
 };
 
-const std::initializer_list<ClassEntry> kObjectMap = {};
+constexpr const CATID* kScriptEngineCategories[] = {&CATID_ActiveScript, &CATID_ActiveScriptParse};
+
+const std::initializer_list<ClassEntry> kObjectMap = {
+    {CLSID_TBScript, CreateInstance<COleScriptToUse>, IDR_SCRIPT_ENGINE, kScriptEngineCategories},
+};
 
 std::wstring GuidText(REFGUID guid) {
   wchar_t text[sizeof "{00000000-0000-0000-0000-000000000000}"];

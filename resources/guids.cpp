@@ -6,6 +6,7 @@
 // Each header below this line defines its identifiers instead of declaring them.
 #include <initguid.h>
 
+#include <activdbg.h>
 #include <activscp.h>
 #include <comcat.h>
 #include <objsafe.h>

@@ -18,7 +18,8 @@ HRESULT GetImplementedType(ITypeInfo& type, UINT index, CComPtr2<ITypeInfo>& fou
 
 // The first interface of a class that is not restricted and plays exactly this role.
 HRESULT FindInterfaceInRole(ITypeInfo& coclass, INT role, CComPtr2<ITypeInfo>& found) {
-  constexpr INT kRoleFlags = IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FRESTRICTED;
+  constexpr INT kRoleFlags =
+      IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FRESTRICTED;
   const TypeAttr attributes(&coclass);
   if (FAILED(attributes.Status())) return attributes.Status();
   for (UINT index = 0; index < attributes->cImplTypes; ++index) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/com/object.h"
-#include "scripting/sink_connection.h"
 #include "scripting/script_engine.h"
+#include "scripting/sink_connection.h"
 
 namespace talmic {
 
@@ -52,7 +52,7 @@ class CEventSink : public ComObject<IDispatch> {
   CScriptRuntime* m_pRuntime;  // null once disconnected
   SinkConnection m_connection;
 
-  IID m_iid{};          // the source interface
+  IID m_iid{};           // the source interface
   bool m_fDual = false;  // it has slots beyond those of IDispatch
   std::map<DISPID, EVENTDESCRIPTOR> m_events;
 };

@@ -58,7 +58,9 @@ STDMETHODIMP COleScript::GetScriptSite(REFIID iid, void** ppvSiteObject) {
 
 // ---- States -------------------------------------------------------------------------------------
 
-STDMETHODIMP COleScript::GetScriptState(SCRIPTSTATE* state) { return ReturnValue(m_ssState, state); }
+STDMETHODIMP COleScript::GetScriptState(SCRIPTSTATE* state) {
+  return ReturnValue(m_ssState, state);
+}
 
 STDMETHODIMP COleScript::SetScriptState(SCRIPTSTATE state) {
   if (state == m_ssState) return S_OK;

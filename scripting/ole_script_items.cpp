@@ -21,8 +21,8 @@ bool IsObjectProperty(const FUNCDESC& function) {
 CComPtr2<IDispatch> ReadObjectProperty(IDispatch& object, DISPID property, LCID lcid) {
   DISPPARAMS none{};
   OwnedVariant value;
-  const HRESULT hr =
-      object.Invoke(property, IID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+  const HRESULT hr = object.Invoke(property, IID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &value,
+                                   nullptr, nullptr);
   return SUCCEEDED(hr) && value.vt == VT_DISPATCH ? value.pdispVal : nullptr;
 }
 
@@ -68,7 +68,8 @@ bool COleScript::IsSourceItem(LPCOLESTR name) {
 CComPtr2<IDispatch> COleScript::GetItemDispatch(const std::wstring& name) {
   const auto site = m_pioss;
   CComPtr2<IUnknown> object;
-  if (!site || FAILED(site->GetItemInfo(name.c_str(), SCRIPTINFO_IUNKNOWN, object.Put(), nullptr))) {
+  if (!site ||
+      FAILED(site->GetItemInfo(name.c_str(), SCRIPTINFO_IUNKNOWN, object.Put(), nullptr))) {
     return {};
   }
   return QueryAs<IDispatch>(object.Get());
@@ -122,7 +123,8 @@ ClassList COleScript::GetItemClasses(const std::wstring& name, IDispatch* object
   if (ClassList classes = GetMultipleClasses(object); !classes.empty()) return classes;
   const auto site = m_pioss;
   CComPtr2<ITypeInfo> coclass;
-  if (!site || FAILED(site->GetItemInfo(name.c_str(), SCRIPTINFO_ITYPEINFO, nullptr, coclass.Put())) ||
+  if (!site ||
+      FAILED(site->GetItemInfo(name.c_str(), SCRIPTINFO_ITYPEINFO, nullptr, coclass.Put())) ||
       !coclass) {
     return {};
   }

@@ -15,7 +15,9 @@ HRESULT CTalmicError::SetComErrorInfo(REFGUID origin) {
 }
 
 STDMETHODIMP CTalmicError::GetHRESULT(HRESULT* result) { return ReturnValue(m_hr, result); }
-STDMETHODIMP CTalmicError::GetDescription(BSTR* result) { return ReturnText(m_description, result); }
+STDMETHODIMP CTalmicError::GetDescription(BSTR* result) {
+  return ReturnText(m_description, result);
+}
 STDMETHODIMP CTalmicError::GetSource(BSTR* result) { return ReturnText({}, result); }
 STDMETHODIMP CTalmicError::GetHelpFile(BSTR* result) { return ReturnText({}, result); }
 STDMETHODIMP CTalmicError::GetHelpID(ULONG* result) { return ReturnValue(0, result); }

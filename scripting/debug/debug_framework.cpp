@@ -17,7 +17,8 @@ HRESULT CDebuggableScriptEngineFramework::AttachDebugApplication(IUnknown* site,
     return hr;
   }
   m_dwSnifferCookie = cookie;
-  return m_events.Advise(m_pDebugApplication.Get(), __uuidof(IRemoteDebugApplicationEvents), engine);
+  return m_events.Advise(m_pDebugApplication.Get(), __uuidof(IRemoteDebugApplicationEvents),
+                         engine);
 }
 
 bool CDebuggableScriptEngineFramework::FindHostApplication() {

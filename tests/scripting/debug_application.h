@@ -66,7 +66,8 @@ class DebugApplication : public ComObject<ConnectionPointContainer, IDebugApplic
 
 #define UNUSED_METHOD(signature) \
   STDMETHODIMP signature override { return E_NOTIMPL; }
-  UNUSED_METHOD(ResumeFromBreakPoint(IRemoteDebugApplicationThread*, BREAKRESUMEACTION, ERRORRESUMEACTION))
+  UNUSED_METHOD(ResumeFromBreakPoint(IRemoteDebugApplicationThread*, BREAKRESUMEACTION,
+                                     ERRORRESUMEACTION))
   UNUSED_METHOD(CauseBreak())
   UNUSED_METHOD(ConnectDebugger(IApplicationDebugger*))
   UNUSED_METHOD(DisconnectDebugger())
@@ -87,7 +88,8 @@ class DebugApplication : public ComObject<ConnectionPointContainer, IDebugApplic
   UNUSED_METHOD(QueryCurrentThreadIsDebuggerThread())
   UNUSED_METHOD(SynchronousCallInDebuggerThread(IDebugThreadCall32*, DWORD, DWORD, DWORD))
   UNUSED_METHOD(FireDebuggerEvent(REFGUID, IUnknown*))
-  UNUSED_METHOD(HandleRuntimeError(IActiveScriptErrorDebug*, IActiveScriptSite*, BREAKRESUMEACTION*, ERRORRESUMEACTION*, BOOL*))
+  UNUSED_METHOD(HandleRuntimeError(IActiveScriptErrorDebug*, IActiveScriptSite*, BREAKRESUMEACTION*,
+                                   ERRORRESUMEACTION*, BOOL*))
   UNUSED_METHOD(AddGlobalExpressionContextProvider(IProvideExpressionContexts*, DWORD*))
   UNUSED_METHOD(RemoveGlobalExpressionContextProvider(DWORD))
   STDMETHODIMP_(BOOL) FCanJitDebug() override { return FALSE; }

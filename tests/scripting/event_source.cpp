@@ -25,7 +25,8 @@ CComPtr2<ITypeInfo> LoadType(std::wstring name) {
 EventSource::EventSource(const std::vector<std::wstring>& classes) {
   for (const std::wstring& name : classes) {
     const auto events = LoadType(L"D" + name + L"Events");
-    m_classes.push_back({LoadType(name), events, &AddConnectionPoint(TypeAttr(events.Get())->guid)});
+    m_classes.push_back(
+        {LoadType(name), events, &AddConnectionPoint(TypeAttr(events.Get())->guid)});
   }
 }
 

@@ -8,7 +8,8 @@
 namespace talmic::test {
 namespace {
 
-constexpr wchar_t kHandlers[] = LR"(
+constexpr wchar_t kHandlers[] =
+    LR"(
 Sub Btn_Click(ByVal x As Long, ByVal y As Long)
   Host.Note x / y
 End Sub

@@ -3,8 +3,8 @@
 #include <comcat.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
@@ -92,14 +92,16 @@ TEST_F(Registered, TheScriptControlAddsAnObjectAndCodeAndRunsIt) {
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID(L"MSScriptControl.ScriptControl", &clsid), S_OK);
   CComPtr2<IDispatch> control;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.PutVoid()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.PutVoid()),
+      S_OK);
 
   VARIANT object{};
   object.vt = VT_DISPATCH;
   object.pdispVal = &store;
-  const Bstr code(L"Store.Value = \"Hello, \"\n"
-                  L"Function Greet(who)\nGreet = Store.Value & who\nEnd Function");
+  const Bstr code(
+      L"Store.Value = \"Hello, \"\n"
+      L"Function Greet(who)\nGreet = Store.Value & who\nEnd Function");
   Invoke(*control, L"Language", DISPATCH_PROPERTYPUT, {Borrow(Bstr(L"Talmic"))});
   Invoke(*control, L"AddObject", DISPATCH_METHOD, {Borrow(Bstr(L"Store")), object});
   Invoke(*control, L"AddCode", DISPATCH_METHOD, {Borrow(code)});

@@ -45,7 +45,9 @@ class Site : public ComObject<IActiveScriptSite, IActiveScriptSiteDebug32> {
                                               IDebugDocumentContext**) override {
     return E_NOTIMPL;
   }
-  STDMETHODIMP GetApplication(IDebugApplication32** out) override { return application.CopyTo(out); }
+  STDMETHODIMP GetApplication(IDebugApplication32** out) override {
+    return application.CopyTo(out);
+  }
   STDMETHODIMP GetRootApplicationNode(IDebugApplicationNode** out) override {
     return application->GetRootNode(out);
   }
