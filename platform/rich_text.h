@@ -8,8 +8,6 @@
 #include <tom.h>
 
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,16 +16,22 @@
 
 namespace talmic {
 
+// The colour of plain text, whichever the user chose for it.
+inline constexpr COLORREF kAutoColor = static_cast<COLORREF>(tomAutoColor);
+
 class RichText {
  public:
   using EditListener = std::function<void(const LineEdit&)>;
 
   // `baseProc` is the rich edit's own procedure, below whatever the window adds to it.
   RichText(HWND window, WNDPROC baseProc, EditListener onEdit);
-  ~RichText();
 
   // Takes hold of the control's Text Object Model; nothing else works before this has succeeded.
   HRESULT Open();
+
+  // For when the window is destroyed: whatever is asked afterwards does nothing.
+  void Close();
+
   const CComPtr2<ITextSelection>& TextSelection() const { return m_pSelection; }
 
   // Hands a message to the rich edit and catches up with what it did to text and selection.
@@ -37,7 +41,10 @@ class RichText {
     return Send(message, wParam, reinterpret_cast<LPARAM>(record));
   }
 
-  // Catches up with edits that no message told of: those made through the Text Object Model.
+  // True while the rich edit is in the middle of a message, as when it paints during an edit.
+  bool IsBusy() const { return m_nDepth > 0; }
+
+  // Catches up with every edit, also one made through the Text Object Model that kept the length.
   void Refresh();
 
   // The text as of the last Send or Refresh. Views into it last until the next one.
@@ -58,7 +65,7 @@ class RichText {
 
   // Each is one step of the undo history. Lines end in CR.
   void ReplaceSelection(std::wstring_view text);
-  void Replace(TextRange range, std::wstring_view text);  // keeps the selection and the view
+  void Overwrite(int position, std::wstring_view text);  // keeps the selection and the view
 
   // Turning it off forgets the history.
   void EnableUndo(bool enable);
@@ -66,25 +73,30 @@ class RichText {
   // Neither is an edit: the undo history and the modified flag stay as they are.
   struct ColorRun {
     TextRange range;
-    COLORREF color;  // or tomAutoColor
+    COLORREF color;
   };
   void SetColors(const std::vector<ColorRun>& runs);
   void SetTabStop(float points);
 
-  // Replace the whole text and forget the undo history. `flags` are those of ITextDocument::Open.
-  // A load that fails, as that of a file above the window's text limit does, changes nothing.
-  // `formatted` tells whether the file brought its own colours.
-  HRESULT Load(const std::wstring& path, UINT flags, UINT codePage, bool* formatted);
-  void Clear();
+  // How many characters the window takes.
+  int Limit() { return Send(EM_GETLIMITTEXT); }
 
-  // Writes ANSI text with CR LF. A save that fails leaves an older file whole.
-  HRESULT Save(const std::wstring& path);
+  // Each replaces the whole text, forgets the undo history and leaves the text unmodified. Clear is
+  // by far the quickest way to be rid of a long text.
+  void Clear();
+  void Load(std::wstring_view text);
+  void LoadRtf(std::string_view rtf);
 
  private:
-  class Unnoticed;
+  class Detour;
+  class Unrecorded;
 
-  LRESULT CallBase(UINT message, WPARAM wParam, LPARAM lParam);
-  void TrackAnchor();
+  template <typename Param = LPARAM>
+  LRESULT CallBase(UINT message, WPARAM wParam = 0, Param lParam = 0);
+  int CurrentLength();
+  TextRange CurrentSelection();
+  void SetSelection(int anchor, int caret);
+  void SetColor(const ColorRun& run);
   void StreamIn(UINT format, std::string_view bytes);
 
   HWND m_hWnd;
@@ -93,7 +105,11 @@ class RichText {
   CComPtr2<ITextDocument> m_pTextDocument;
   CComPtr2<ITextSelection> m_pSelection;
   TextLines m_lines;
+  int m_nDepth = 0;
+
+  // What the rich edit can be told but not everywhere be asked.
   int m_nAnchor = 0;  // the end of the selection that stays
+  bool m_bSelectionHidden = false;
   bool m_bUndoEnabled = true;
 };
 

@@ -67,6 +67,10 @@ TextRange TextLines::Line(int line) const {
   return {m_lineStarts[line - 1], line < LineCount() ? m_lineStarts[line] - 1 : Length()};
 }
 
+TextRange TextLines::WholeLines(LineSpan lines) const {
+  return {Line(lines.first).start, std::min(Line(lines.last).end + 1, Length())};
+}
+
 TextRange TextLines::WordAt(int position, std::wstring_view alsoInWord) const {
   const auto inWord = [&](wchar_t c) {
     return IsCharAlphaNumericW(c) || alsoInWord.find(c) != alsoInWord.npos;

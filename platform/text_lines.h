@@ -14,7 +14,7 @@ struct TextRange {
   int end = 0;
 
   bool IsEmpty() const { return start == end; }
-  int Length() const { return end - start; }
+  bool Contains(int position) const { return position >= start && position < end; }
   bool operator==(const TextRange&) const = default;
 };
 
@@ -51,6 +51,7 @@ class TextLines {
   int LineOf(int position) const;
   LineSpan LinesOf(TextRange range) const { return {LineOf(range.start), LineOf(range.end)}; }
   TextRange Line(int line) const;  // without its line break
+  TextRange WholeLines(LineSpan lines) const;  // with the last one's too
 
   // The letters, digits and `alsoInWord` on both sides of a position; empty when it touches none.
   TextRange WordAt(int position, std::wstring_view alsoInWord = L"") const;

@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include "talmic.h"
+
 namespace talmic {
 
 // Registered by talInitTalmicEdit. The window notifies its parent as any rich edit does.
-inline constexpr char kEditWindowClass[] = "TalmicEdit42";
+inline constexpr char kEditWindowClass[] = TAL_EDIT_CLASSA;
 
 // Under HKEY_CURRENT_USER. The edit window keeps its tab width there but never creates the key.
 inline constexpr char kEditorSettingsKey[] = "Software\\Verdane\\Talmic Script Editor";

@@ -20,7 +20,7 @@ struct Indicator {
 // where an operation acts on the first of them.
 class IndicatorSet {
  public:
-  // Does iopToggle, iopSet, iopClear or iopDisable, and tells whether that changed anything.
+  // Does one of the operations below iopNext, and tells whether that changed anything.
   bool Change(IndicatorOp op, int line);
   void Clear() { m_marks.clear(); }
   void Follow(const LineEdit& edit);

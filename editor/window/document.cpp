@@ -1,0 +1,153 @@
+// Text that comes and goes in bulk: files, the messages that replace it, and the clipboard.
+#include <type_traits>
+
+#include "editor/window/coloring.h"
+#include "editor/window/script_edit.h"
+#include "editor/window/script_file.h"
+#include "platform/bstr.h"
+#include "platform/clipboard.h"
+#include "platform/probe.h"
+#include "platform/scope.h"
+#include "platform/text.h"
+#include "platform/variant.h"
+
+namespace talmic {
+namespace {
+
+constexpr UINT kDefaultOpenFlags = tomReadOnly | tomOpenExisting | tomText;
+
+// The path that a message brought, in any of its three forms; empty when it is not readable.
+std::wstring PathOf(const char* path) { return IsReadableText(path) ? AnsiToWide(path) : L""; }
+std::wstring PathOf(const wchar_t* path) { return IsReadableText(path) ? path : L""; }
+std::wstring PathOf(const VARIANT* path) {
+  OwnedVariant text;
+  if (!IsReadable(path, sizeof *path)) return {};
+  if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(path), 0, VT_BSTR))) return {};
+  return std::wstring(BstrView(text.bstrVal));
+}
+
+}  // namespace
+
+template <typename Path>
+HRESULT CScriptEdit::LoadFile(const Path* path, LPARAM flags) {
+  const std::wstring name = PathOf(path);
+  const bool takesFlags = std::is_same_v<Path, VARIANT>;
+  if (name.empty() || (flags && !takesFlags)) return E_INVALIDARG;
+
+  ScriptFile file;
+  const UINT openFlags = LOWORD(flags) ? LOWORD(flags) : kDefaultOpenFlags;
+  const HRESULT hr = ReadScriptFile(name, openFlags, HIWORD(flags), m_text.Limit(), file);
+  if (FAILED(hr)) return hr;
+
+  NewDocument();
+  if (file.rtf.empty()) {
+    m_text.Load(file.text);
+    OnColorize(tomStory, 0);
+  } else {
+    m_text.LoadRtf(file.rtf);
+    m_staleLines.assign(m_staleLines.size(), false);  // it brought its own colours
+  }
+  return S_OK;
+}
+template HRESULT CScriptEdit::LoadFile(const char*, LPARAM);
+template HRESULT CScriptEdit::LoadFile(const wchar_t*, LPARAM);
+template HRESULT CScriptEdit::LoadFile(const VARIANT*, LPARAM);
+
+template <typename Path>
+HRESULT CScriptEdit::SaveFile(const Path* path) {
+  const std::wstring name = PathOf(path);
+  if (name.empty()) return E_INVALIDARG;
+  m_text.Refresh();
+  const HRESULT hr = WriteScriptFile(name, m_text.Lines().Text());
+  if (SUCCEEDED(hr)) m_text.Send(EM_SETMODIFY, FALSE);
+  return hr;
+}
+template HRESULT CScriptEdit::SaveFile(const char*);
+template HRESULT CScriptEdit::SaveFile(const wchar_t*);
+template HRESULT CScriptEdit::SaveFile(const VARIANT*);
+
+void CScriptEdit::NewDocument() {
+  ClearMarks(m_Bookmarks);
+  ClearMarks(m_Breakpoints);
+  m_text.Clear();
+  m_text.SetTabStop(m_fTabStop);
+}
+
+LRESULT CScriptEdit::OnSetText(const char* text) {
+  m_text.EnableUndo(false);
+  NewDocument();
+  const LRESULT result = m_text.Send(WM_SETTEXT, 0, text);
+  OnColorize(tomStory, 0);
+  m_text.EnableUndo(true);
+  return result;
+}
+
+void CScriptEdit::OnSetHandle(HLOCAL handle) {
+  const auto* text = static_cast<const char*>(LocalLock(handle));
+  if (!text) return;
+  const OnExit unlock([&] { LocalUnlock(handle); });
+  OnSetText(text);
+}
+
+HLOCAL CScriptEdit::OnGetHandle() {
+  const LONG length = m_text.Send(WM_GETTEXTLENGTH);
+  auto* text = static_cast<char*>(LocalAlloc(LPTR, length + 1));
+  if (!text) return nullptr;
+  if (m_bHandleByGetText) {
+    m_text.Send(WM_GETTEXT, length + 1, text);
+  } else {
+    TEXTRANGEA range{.chrg = {0, length}, .lpstrText = text};
+    m_text.Send(EM_GETTEXTRANGE, 0, &range);
+  }
+  return text;
+}
+
+LRESULT CScriptEdit::OnStreamIn(WPARAM format, LPARAM stream) {
+  if (format & SFF_SELECTION) {
+    ForwardAndRecolorLines(EM_STREAMIN, format, stream);
+    return 0;
+  }
+  ClearMarks(m_Breakpoints);
+  m_text.EnableUndo(false);
+  const LRESULT result = m_text.Send(EM_STREAMIN, format, stream);
+  OnColorize(tomStory, 0);
+  return result;
+}
+
+void CScriptEdit::ForwardAndRecolorLines(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int start = m_text.Selection().start;
+  m_text.Send(message, wParam, lParam);
+  ColorizeRange(m_text.Lines().LinesOf({start, m_text.Selection().end}), 0);
+}
+
+bool CScriptEdit::OnCopy() {
+  m_text.Refresh();
+  const std::wstring text = AddLineFeeds(m_text.Lines().Text(m_text.Selection()));
+  return !text.empty() && SetClipboardText(m_hWnd, text);
+}
+
+void CScriptEdit::OnCut() {
+  if (OnCopy() && !m_text.IsReadOnly() && ForwardEdit(WM_CLEAR, 0, 0)) OnTyped(0);
+}
+
+void CScriptEdit::OnPaste() {
+  const std::wstring text = StripLineFeeds(GetClipboardText(m_hWnd));
+  if (text.empty() || m_text.IsReadOnly()) return;
+  if (text.find(L'\r') == text.npos) {
+    m_text.ReplaceSelection(text);
+    OnTyped(0);
+    return;
+  }
+
+  // The case is put right on the way in, so that one Undo takes the whole paste back. What stands
+  // before it on the line tells whether it begins in a string or a comment.
+  const int start = m_text.Selection().start;
+  const TextLines& lines = m_text.Lines();
+  const int firstLine = lines.LineOf(start);
+  const std::wstring before(lines.Text({lines.Line(firstLine).start, start}));
+  m_text.ReplaceSelection(
+      WithProperCase(before + text, m_pTypeComp.Get(), kColorFixNames).substr(before.size()));
+  ColorizeRange({firstLine, m_text.CaretLine()}, 0);
+}
+
+}  // namespace talmic
