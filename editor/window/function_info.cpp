@@ -2,6 +2,7 @@
 #include "editor/window/function_info.h"
 
 #include "platform/bstr.h"
+#include "platform/com/type_info.h"
 #include "platform/com/type_library.h"
 #include "platform/com_ptr.h"
 #include "platform/scope.h"
@@ -129,9 +130,9 @@ std::wstring FindFunctionName(std::wstring_view name, ITypeComp* hostFunctions) 
 std::vector<std::wstring> BuiltinNames() {
   std::vector<std::wstring> names;
   ITypeInfo* const builtins = g_pGlobalObjTypeInfo;
-  FUNCDESC* function;
-  for (UINT i = 0; builtins && SUCCEEDED(builtins->GetFuncDesc(i, &function)); ++i) {
-    const OnExit release([&] { builtins->ReleaseFuncDesc(function); });
+  for (UINT i = 0; builtins; ++i) {
+    const FuncDesc function(builtins, i);
+    if (FAILED(function.Status())) break;
     if (function->wFuncFlags & FUNCFLAG_FRESTRICTED) continue;  // those of IDispatch itself
     names.push_back(NameOf(*builtins, function->memid));
   }

@@ -5,6 +5,7 @@
 
 #include <oaidl.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +42,8 @@ class CScriptEdit {
   // Sets the active breakpoints in a program just compiled.
   void ApplyBreakpoints(TalContext context) const;
 
-  // Points the arrow at a line and takes the caret there; kNoLine takes the arrow away.
-  void ShowDebugLine(int line);
+  // Points the arrow at a line; kNoLine takes it away. Any thread may call this.
+  void SetDebugLine(int line);
 
   static constexpr int kNoLine = -1;
 
@@ -151,7 +152,7 @@ class CScriptEdit {
   IndicatorSet m_Breakpoints;
   TalContext m_hContext = nullptr;       // attached, not owned
   int m_nPiece = TAL_EDIT_WINDOW_PIECE;  // which of its source pieces the text is
-  int m_nDebugLine = kNoLine;
+  std::atomic<int> m_nDebugLine = kNoLine;
 
   // A line is coloured when it is wanted, so that a long text costs no more than a short one.
   std::vector<bool> m_staleLines{true};  // from line 1 on: the colours are yet to be set
@@ -168,7 +169,15 @@ class CScriptEdit {
 // Null unless the window is an edit window of this library.
 std::shared_ptr<CScriptEdit> GetScriptEdit(HWND window);
 
-// Unregisters the window class when the library is unloaded.
+// Each does nothing for a window that is not an edit window. The last two are a context's
+// debug-cursor callbacks.
+void ApplyBreakpoints(HWND window, TalContext context);
+void CALLBACK ClearDebugCursor(TalContext context, HWND window);
+void CALLBACK SetDebugCursor(TalContext context, HWND window, int piece, int line);
+
+// For when the library is loaded and unloaded: lets the core reach edit windows, and unregisters
+// their class.
+void LinkEditWindows();
 void TermTalmicEdit();
 
 }  // namespace talmic

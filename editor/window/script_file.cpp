@@ -4,8 +4,8 @@
 #include <richedit.h>
 #include <tom.h>
 
+#include "core/errors/numbers.h"
 #include "platform/handles.h"
-#include "platform/last_error.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/text_lines.h"
@@ -32,12 +32,12 @@ HRESULT ReadBytes(const std::wstring& path, DWORD disposition, uint64_t limit, s
   const DWORD access = GENERIC_READ | (disposition == TRUNCATE_EXISTING ? GENERIC_WRITE : 0);
   const UniqueHandle file = Open(path, access, disposition ? disposition : OPEN_ALWAYS);
   LARGE_INTEGER size;
-  if (!file || !GetFileSizeEx(file.get(), &size)) return LastErrorResult();
+  if (!file || !GetFileSizeEx(file.get(), &size)) return HResultFromLastError();
   if (size.HighPart || size.LowPart > limit) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 
   bytes.resize(size.LowPart);
   DWORD read;
-  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr)) return LastErrorResult();
+  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr)) return HResultFromLastError();
   bytes.resize(read);
   return S_OK;
 }
@@ -57,7 +57,7 @@ HRESULT WriteBytes(UniqueHandle file, std::string_view bytes) {
   DWORD written;
   const bool onDisk = WriteFile(file.get(), bytes.data(), bytes.size(), &written, nullptr) &&
                       FlushFileBuffers(file.get());
-  return onDisk ? S_OK : LastErrorResult();
+  return onDisk ? S_OK : HResultFromLastError();
 }
 
 // Keeps what the older file had besides its contents, its access rights above all.
@@ -68,7 +68,7 @@ HRESULT PutInPlace(const std::wstring& draft, const std::wstring& path) {
                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return S_OK;
   }
-  return LastErrorResult();
+  return HResultFromLastError();
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ HRESULT WriteScriptFile(const std::wstring& path, std::wstring_view text) {
   const std::string bytes = WideToAnsi(AddLineFeeds(text));
   const std::wstring draft = path + L'~' + std::to_wstring(GetCurrentThreadId());
   UniqueHandle file = Open(draft, GENERIC_WRITE, CREATE_NEW);
-  if (!file) return LastErrorResult();
+  if (!file) return HResultFromLastError();
   const OnExit discard([&] { DeleteFileW(draft.c_str()); });
 
   const HRESULT hr = WriteBytes(std::move(file), bytes);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/errors/numbers.h"
 #include "editor/window/script_edit.h"
 #include "platform/guard.h"
-#include "platform/last_error.h"
 #include "platform/module.h"
 #include "talmic.h"
 
@@ -101,7 +101,7 @@ using namespace talmic;
 HRESULT WINAPI talInitTalmicEdit(DWORD flags) {
   if (flags != 0) return E_INVALIDARG;
   if (g_hRichEditLib || RegisterEditClass()) return S_OK;
-  const HRESULT hr = LastErrorResult();
+  const HRESULT hr = HResultFromLastError();
   TermTalmicEdit();
   return hr;
 }
