@@ -2,8 +2,8 @@
 #include "platform/rich_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <string>
 
 #include "platform/scope.h"
@@ -21,8 +21,8 @@ constexpr int kLinesClearedAtOnce = 100;
 
 // The messages that can change the text without changing its length.
 constexpr UINT kEditingMessages[] = {
-    WM_CHAR,    WM_KEYDOWN,  WM_SYSKEYDOWN, WM_IME_CHAR,   WM_IME_COMPOSITION,
-    WM_SETTEXT, WM_PASTE,    WM_UNDO,       EM_UNDO,       EM_REDO,
+    WM_CHAR,      WM_KEYDOWN,  WM_SYSKEYDOWN, WM_IME_CHAR,    WM_IME_COMPOSITION,
+    WM_SETTEXT,   WM_PASTE,    WM_UNDO,       EM_UNDO,        EM_REDO,
     EM_SETTEXTEX, EM_STREAMIN, EM_REPLACESEL, EM_PASTESPECIAL};
 
 DWORD CALLBACK ReadFromView(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* read) {

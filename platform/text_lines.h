@@ -50,7 +50,7 @@ class TextLines {
   int LineCount() const { return static_cast<int>(m_lineStarts.size()); }
   int LineOf(int position) const;
   LineSpan LinesOf(TextRange range) const { return {LineOf(range.start), LineOf(range.end)}; }
-  TextRange Line(int line) const;  // without its line break
+  TextRange Line(int line) const;              // without its line break
   TextRange WholeLines(LineSpan lines) const;  // with the last one's too
 
   // The letters, digits and `alsoInWord` on both sides of a position; empty when it touches none.

@@ -45,7 +45,8 @@ void AddColorRuns(std::wstring_view text, int position, ITypeComp* hostFunctions
                   std::vector<RichText::ColorRun>& runs) {
   const bool functionsStandOut = ColorOf(ColorClass::Function) != ColorOf(ColorClass::Other);
   ForEachToken(text, [&](const ColorToken& token, int offset, std::wstring_view word) {
-    const bool standsOut = functionsStandOut && token.isName && !FindFunctionName(word, hostFunctions).empty();
+    const bool standsOut =
+        functionsStandOut && token.isName && !FindFunctionName(word, hostFunctions).empty();
     const COLORREF color = ColorOf(standsOut ? ColorClass::Function : token.colorClass);
     const int start = position + offset;
     if (runs.empty() || runs.back().color != color || runs.back().range.end != start) {

@@ -20,10 +20,10 @@ constexpr struct {
   VARTYPE type;
   const wchar_t* suffix;
 } kTypeSuffixes[] = {
-    {VT_I2, L" As Integer"},     {VT_I4, L" As Long"},      {VT_R4, L" As Single"},
-    {VT_R8, L" As Double"},      {VT_CY, L" As Currency"},  {VT_DATE, L" As Date"},
-    {VT_BSTR, L" As String"},    {VT_LPSTR, L" As String"}, {VT_DISPATCH, L" As Object"},
-    {VT_BOOL, L" As Boolean"},   {VT_VARIANT, L" As Variant"}, {VT_UI1, L" As Byte"},
+    {VT_I2, L" As Integer"},   {VT_I4, L" As Long"},         {VT_R4, L" As Single"},
+    {VT_R8, L" As Double"},    {VT_CY, L" As Currency"},     {VT_DATE, L" As Date"},
+    {VT_BSTR, L" As String"},  {VT_LPSTR, L" As String"},    {VT_DISPATCH, L" As Object"},
+    {VT_BOOL, L" As Boolean"}, {VT_VARIANT, L" As Variant"}, {VT_UI1, L" As Byte"},
     {VT_VOID, L" As Any"},
 };
 
@@ -50,7 +50,8 @@ std::vector<Bstr> NamesOf(ITypeInfo& type, const FUNCDESC& function) {
   return names;
 }
 
-std::wstring FormatCallTipParam(ITypeInfo& owner, const TYPEDESC& declared, std::wstring_view name) {
+std::wstring FormatCallTipParam(ITypeInfo& owner, const TYPEDESC& declared,
+                                std::wstring_view name) {
   const bool byRef = declared.vt == VT_PTR;
   const TYPEDESC* type = byRef ? declared.lptdesc : &declared;
   const bool isArray = byRef && type->vt == VT_SAFEARRAY;

@@ -41,7 +41,11 @@ void HoverTip::Follow(WPARAM keys, LPARAM point, const std::string& text) {
   }
 
   const DWORD onScreen = GetMessagePos();
-  MSG move{m_tool.hwnd, WM_MOUSEMOVE, keys, point, static_cast<DWORD>(GetMessageTime()),
+  MSG move{m_tool.hwnd,
+           WM_MOUSEMOVE,
+           keys,
+           point,
+           static_cast<DWORD>(GetMessageTime()),
            {GET_X_LPARAM(onScreen), GET_Y_LPARAM(onScreen)}};
   SendMessageA(m_hToolTip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }

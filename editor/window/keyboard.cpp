@@ -21,7 +21,9 @@ int CountKeysDown() {
 }
 
 bool ContinuesWord(WPARAM character) {
-  const auto within = [&](WPARAM low, WPARAM high) { return character >= low && character <= high; };
+  const auto within = [&](WPARAM low, WPARAM high) {
+    return character >= low && character <= high;
+  };
   return within('0', '9') || within('A', 'Z') || within('a', 'z');
 }
 

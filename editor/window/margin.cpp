@@ -59,8 +59,7 @@ void CScriptEdit::ClearMarks(IndicatorSet& marks) {
   InvalidateMargin();
 }
 
-HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback,
-                               LPARAM user) {
+HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user) {
   if (!IsReadable(reinterpret_cast<const void*>(callback), 1)) return E_INVALIDARG;
   m_text.Refresh();
 

@@ -143,10 +143,10 @@ class CScriptEdit {
   RichText m_text;
   unsigned m_nEdits = 0;  // counts on with every change of the text
   bool m_bHandleByGetText = false;
-  UINT m_nTabWidth = 4;      // in characters
-  float m_fTabStop = 24.0f;  // in points
+  UINT m_nTabWidth = 4;                              // in characters
+  float m_fTabStop = 24.0f;                          // in points
   int m_nLineHeight = HIWORD(GetDialogBaseUnits());  // in pixels; the system font's at first
-  int m_nKeysDown = 0;       // at the last WM_KEYDOWN
+  int m_nKeysDown = 0;                               // at the last WM_KEYDOWN
 
   IndicatorSet m_Bookmarks;
   IndicatorSet m_Breakpoints;

@@ -23,9 +23,9 @@ constexpr size_t kMaxBytesPerCharacter = 4;
 constexpr std::string_view kRtfSignature = "{\\rtf";
 
 UniqueHandle Open(const std::wstring& path, DWORD access, DWORD disposition) {
-  return UniqueHandle(NullIfInvalid(CreateFileW(path.c_str(), access,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  return UniqueHandle(
+      NullIfInvalid(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 HRESULT ReadBytes(const std::wstring& path, DWORD disposition, uint64_t limit, std::string& bytes) {
@@ -37,7 +37,8 @@ HRESULT ReadBytes(const std::wstring& path, DWORD disposition, uint64_t limit, s
 
   bytes.resize(size.LowPart);
   DWORD read;
-  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr)) return HResultFromLastError();
+  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr))
+    return HResultFromLastError();
   bytes.resize(read);
   return S_OK;
 }
