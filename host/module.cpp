@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "editor/window/script_edit.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/registrar.h"
 #include "platform/com/type_library.h"
@@ -86,9 +87,13 @@ void Load(HINSTANCE module) {
   DisableThreadLibraryCalls(module);
   g_hInstance = module;
   LoadOwnTypeLibrary();
+  LinkEditWindows();
 }
 
-void Unload() { ReleaseOwnTypeLibrary(); }
+void Unload() {
+  ReleaseOwnTypeLibrary();
+  TermTalmicEdit();
+}
 
 }  // namespace
 }  // namespace talmic
