@@ -1,4 +1,5 @@
 // Text that comes and goes in bulk: files, the messages that replace it, and the clipboard.
+#include <algorithm>
 #include <type_traits>
 
 #include "editor/window/coloring.h"
@@ -6,7 +7,7 @@
 #include "editor/window/script_file.h"
 #include "platform/bstr.h"
 #include "platform/clipboard.h"
-#include "platform/probe.h"
+#include "platform/memory.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/variant.h"
@@ -15,13 +16,22 @@ namespace talmic {
 namespace {
 
 constexpr UINT kDefaultOpenFlags = tomReadOnly | tomOpenExisting | tomText;
+constexpr size_t kLongestPath = 0x8000;
+
+// Empty unless the terminator can be reached.
+template <typename Char>
+std::basic_string_view<Char> ReadableText(const Char* text) {
+  const size_t readable = ReadableBytes(text, kLongestPath * sizeof(Char)) / sizeof(Char);
+  const Char* const end = std::find(text, text + readable, Char{});
+  return {text, end == text + readable ? text : end};
+}
 
 // The path that a message brought, in any of its three forms; empty when it is not readable.
-std::wstring PathOf(const char* path) { return IsReadableText(path) ? AnsiToWide(path) : L""; }
-std::wstring PathOf(const wchar_t* path) { return IsReadableText(path) ? path : L""; }
+std::wstring PathOf(const char* path) { return AnsiToWide(ReadableText(path)); }
+std::wstring PathOf(const wchar_t* path) { return std::wstring(ReadableText(path)); }
 std::wstring PathOf(const VARIANT* path) {
   OwnedVariant text;
-  if (!IsReadable(path, sizeof *path)) return {};
+  if (ReadableBytes(path, sizeof *path) < sizeof *path) return {};
   if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(path), 0, VT_BSTR))) return {};
   return std::wstring(BstrView(text.bstrVal));
 }

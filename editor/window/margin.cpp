@@ -1,7 +1,7 @@
 // The margin: the messages that work on its marks, and its painting.
 #include "editor/window/drawing.h"
 #include "editor/window/script_edit.h"
-#include "platform/probe.h"
+#include "platform/memory.h"
 
 namespace talmic {
 namespace {
@@ -60,7 +60,7 @@ void CScriptEdit::ClearMarks(IndicatorSet& marks) {
 }
 
 HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user) {
-  if (!IsReadable(reinterpret_cast<const void*>(callback), 1)) return E_INVALIDARG;
+  if (!ReadableBytes(reinterpret_cast<const void*>(callback), 1)) return E_INVALIDARG;
   m_text.Refresh();
 
   // A copy, as the callback may change the set.
