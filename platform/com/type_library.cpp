@@ -4,11 +4,10 @@
 #include <string>
 
 #include "platform/module.h"
+#include "resources/talmic_idl.h"
 
 namespace talmic {
 namespace {
-
-constexpr UINT kGlobalObjIndex = 0;
 
 ITypeLib* g_pTypeLib = nullptr;
 
@@ -25,7 +24,7 @@ ITypeComp* g_pGlobalObjTypeComp = nullptr;
 
 void LoadOwnTypeLibrary() {
   if (FAILED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &g_pTypeLib))) return;
-  if (FAILED(g_pTypeLib->GetTypeInfo(kGlobalObjIndex, &g_pGlobalObjTypeInfo))) return;
+  if (FAILED(GetOwnTypeInfo(DIID_GlobalObj, &g_pGlobalObjTypeInfo))) return;
   g_pGlobalObjTypeInfo->GetTypeComp(&g_pGlobalObjTypeComp);
 }
 
