@@ -45,7 +45,6 @@ HRESULT ActSetType(Compiler& compiler, ParseNode& node, VARTYPE type);
 HRESULT ActSetDeclaredKind(Compiler& compiler, ParseNode& name);
 
 // Expressions.
-HRESULT ActGetProperty(Compiler& compiler, ParseNode& node);
 HRESULT ActItemRef(Compiler& compiler, ParseNode& node);
 // A minus before a constant: may change the node in any way, its pSymbol first of all, which then
 // becomes the current symbol.

@@ -2,6 +2,9 @@
 // generator.
 #pragma once
 
+#include <unordered_set>
+
+#include "core/compiler/code_generator.h"
 #include "core/compiler/parse_node.h"
 #include "core/compiler/scanner.h"
 
@@ -25,12 +28,21 @@ struct Compiler {
   // Raises a syntax error at the token that the parser is looking at.
   HRESULT SyntaxError(const wchar_t* expected = nullptr);
 
+  HRESULT RaiseErrorAtNode(HRESULT hr, const ParseNode& node, const wchar_t* detail = nullptr);
+
+  // Between these two, the names that get a meaning are local.
+  void EnterProcedure(SymbolRecord& name, ProcedureDesc& desc);
+  void LeaveProcedure();
+
   Context& ctx;
   Scanner scanner;
+  CodeGenerator generator{*this, ctx};
 
-  // The Sub, Function or Declare being compiled. Whoever sets and clears it also calls the symbol
-  // table's EnterProcedure and LeaveProcedure.
+  // The Sub, Function or Declare being compiled.
   ProcedureDesc* pCurrentProc = nullptr;
+
+  // The variables that the current module item declares. They get their slots when it is complete.
+  std::unordered_set<const SymbolRecord*> declaredNames;
 };
 
 }  // namespace talmic

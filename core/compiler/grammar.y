@@ -610,7 +610,7 @@ reference
   | DeclaredTypeName                                { $$ = NODE(ObjectRef); }
   | WithDot member                                  { $$ = NODE(WithObj, $2); }
   | indexed_array "(" positional_arguments ")"      { $$ = NODE(ArrayRef, $1, $3); }
-  | reference Dot member                            { $$ = ACTION(GetProperty, $1, $3); }
+  | reference Dot member                            { $$ = NODE(GetProperty, $1, $3); }
   | reference "(" arguments ")"                     { $$ = ACTION(ItemRef, $1, $3); }
   ;
 

@@ -53,4 +53,11 @@ inline CComPtr2<ITypeComp> BinderOf(IDispatch* object) {
   return binder;
 }
 
+// One field or constant of a type.
+struct VarDesc : LentDescription<VARDESC, &ITypeInfo::ReleaseVarDesc> {
+  VarDesc(ITypeInfo* info, UINT index) : LentDescription(info) {
+    m_hr = info->GetVarDesc(index, &m_pDescription);
+  }
+};
+
 }  // namespace talmic

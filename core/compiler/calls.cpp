@@ -1,0 +1,133 @@
+// Whatever is followed by arguments: calls of procedures, array elements and an object's items.
+#include <ranges>
+
+#include "core/compiler/code_generator.h"
+#include "core/compiler/storage.h"
+#include "core/context.h"
+
+namespace talmic {
+namespace {
+
+bool IsMemberAccess(const ParseNode& node) {
+  return node.nKind == NodeKind::GetProperty || node.nKind == NodeKind::WithObj;
+}
+
+bool IsPlainName(const ParseNode& node) {
+  return node.nKind == NodeKind::Ident || node.nKind == NodeKind::StringFunc;
+}
+
+}  // namespace
+
+// `Call x` and `Call x(arguments)`.
+void CodeGenerator::CompileCallStatement(ParseNode& node) {
+  ParseNode& called = *node.pChild;
+  if (called.nKind == NodeKind::ItemRef) {
+    CompileCall(*called.pChild, called.pChild->pNext, Use::Call);
+  } else {
+    CompileCall(called, nullptr, Use::Call);
+  }
+}
+
+// `x arguments`. Without Call, parentheses can only be those of a single argument.
+void CodeGenerator::CompileMethodStatement(ParseNode& node) {
+  ParseNode& called = *node.pChild;
+  if (called.nKind != NodeKind::ItemRef) {
+    CompileCall(called, called.pNext, Use::Call);
+    return;
+  }
+  ParseNode& callee = *called.pChild;
+  const int count = Siblings(callee.pNext).Count();
+  if (called.pNext || (IsPlainName(callee) && count != 1)) {
+    Fail(E_SCRIPT_CANNOT_COMPLETE, node, L"Expected: =");
+  } else if (count > 1) {
+    Fail(E_INVALIDARG, node);
+  } else {
+    CompileCall(callee, callee.pNext, Use::Call);
+  }
+}
+
+int CodeGenerator::CompileCall(ParseNode& callee, ParseNode* arguments, Use use) {
+  if (IsMemberAccess(callee)) return CompileMemberAccess(callee, arguments, use);
+  if (IsPlainName(callee)) return CompileNamedCall(callee, arguments, use);
+  return EmitIndexing(CompileNode(callee), callee, arguments, use);
+}
+
+int CodeGenerator::CompileNamedCall(ParseNode& name, ParseNode* arguments, Use use) {
+  SymbolRecord& symbol = *name.pSymbol;
+  if (IsDefaultMember(symbol)) return EmitMemberCall(m_ctx.nDefaultSlot, name, arguments, use);
+  if (!symbol.nSlot) DeclareCalledProcedure(symbol);
+  if (m_store[symbol.nSlot].GetProcedure()) {
+    return EmitProcedureCall(symbol.nSlot, name, arguments, use);
+  }
+  return EmitIndexing(symbol.nSlot, name, arguments, use);
+}
+
+int CodeGenerator::EmitProcedureCall(int procedure, ParseNode& name, ParseNode* arguments,
+                                     Use use) {
+  const ProcedureDesc& desc = *m_store[procedure].GetProcedure();
+  const int count = PushArguments(arguments);
+  if (count < desc.nFirstOptional) return Fail(DISP_E_PARAMNOTOPTIONAL, name);
+  const bool isDeclared = desc.kind == ProcedureKind::Library || desc.kind == ProcedureKind::Host;
+  if (isDeclared && count > std::ssize(desc.params)) return Fail(DISP_E_BADPARAMCOUNT, name);
+
+  m_emit.EmitCall(procedure, count);
+  return use == Use::Get ? TakeResult(procedure) : m_ctx.nEmptySlot;
+}
+
+int CodeGenerator::EmitIndexing(int slot, ParseNode& indexed, ParseNode* arguments, Use use) {
+  if (use == Use::Call && !arguments) return Fail(DISP_E_PARAMNOTOPTIONAL, indexed);
+  if (IndexesObject(slot, indexed)) return EmitItemCall(slot, arguments, use);
+  if (!CheckIndexable(slot, indexed)) return m_ctx.nEmptySlot;
+
+  const int count = PushUnnamedArguments(arguments);
+  const int element = AddReceiver(m_store[slot].GetBaseType(), m_store[slot].GetRecordType());
+  m_emit.Emit(OP_LOAD_ELEMENT, slot, count, element);
+  return element;
+}
+
+// A Variant variable or field is taken for an array, unless Set has given the variable an object.
+// What a call or an element gives is taken for an object.
+bool CodeGenerator::IndexesObject(int slot, const ParseNode& indexed) const {
+  const Variable& cell = m_store[slot];
+  if (cell.GetType() != VT_VARIANT) return cell.GetType() == VT_DISPATCH;
+  if (IsMemberAccess(indexed)) return false;
+  return indexed.pChild || indexed.pSymbol->kind == Token::DeclaredObjName;
+}
+
+bool CodeGenerator::CheckIndexable(int slot, const ParseNode& indexed) {
+  const VARTYPE type = m_store[slot].GetType();
+  if (type != VT_VARIANT && !(type & VT_ARRAY)) Fail(E_SCRIPT_EXPECTED_ARRAY, indexed);
+  return !m_ctx.Failed();
+}
+
+// Evaluates and pushes from the last to the first, and gives the count.
+int CodeGenerator::PushArguments(ParseNode* first) {
+  std::vector<ParseNode*> arguments;
+  for (ParseNode& argument : Siblings(first)) arguments.push_back(&argument);
+  for (ParseNode* argument : arguments | std::views::reverse) {
+    if (argument->nKind == NodeKind::NamedParam) {
+      const ParseNode& name = *argument->pChild;
+      m_emit.Emit(OP_PUSH_NAMED, CompileNode(*name.pNext), kNoOperand, name.pSymbol->nSelf);
+    } else {
+      m_emit.EmitPushArg(CompileNode(*argument));
+    }
+  }
+  return arguments.size();
+}
+
+int CodeGenerator::PushUnnamedArguments(ParseNode* first) {
+  for (const ParseNode& argument : Siblings(first)) {
+    if (argument.nKind == NodeKind::NamedParam) Fail(DISP_E_NONAMEDARGS, argument);
+  }
+  return PushArguments(first);
+}
+
+// Some built-ins have no result type and give a value all the same.
+int CodeGenerator::TakeResult(int procedure) {
+  const VARTYPE type = m_store[procedure].GetProcedure()->GetReturnType();
+  const int result = AddReceiver(IsValueType(type) ? type : VARTYPE{VT_VARIANT});
+  m_emit.EmitCallResult(result);
+  return result;
+}
+
+}  // namespace talmic

@@ -1,0 +1,107 @@
+// Instruction sequences and back-patching.
+#include "core/compiler/emitter.h"
+
+#include "core/context.h"
+
+namespace talmic {
+
+Emitter::Emitter(Context& ctx) : m_ctx(ctx), m_program(ctx.program) {}
+
+void Emitter::EmitMove(int dest, int source, bool isSet) {
+  // Directly after a call, this would be the call's value instead of the running Function's.
+  if (source == VariableStore::kResultSlot && GetPosition() > 0 &&
+      m_program.Code().back().op == OP_CALL) {
+    EmitNothing();
+  }
+  Emit(OP_MOVE, source, isSet, dest);
+}
+
+void Emitter::EmitCallResult(int dest) { Emit(OP_MOVE, VariableStore::kResultSlot, 0, dest); }
+
+void Emitter::EmitClearTemporaries(Mark mark) {
+  for (; m_temporaries.size() > mark; m_temporaries.pop_back()) {
+    Emit(OP_CLEAR, m_temporaries.back());
+  }
+}
+
+void Emitter::PatchChainToHere(const std::vector<int>& jumps) {
+  for (const int jump : jumps) PatchToHere(jump);
+}
+
+void Emitter::EmitForHead(Opcode op, int a, int b) {
+  const int head = Emit(op, a, b);
+  m_loops.push_back({.nHead = head, .nTop = head, .exits = {}});
+}
+
+void Emitter::EmitLoopCondition(int condition, int top) {
+  const int head = Emit(OP_LOOP_IF_FALSE, condition, top);
+  m_loops.push_back({.nHead = head, .nTop = top, .exits = {head}});
+}
+
+void Emitter::OpenLoop() {
+  m_loops.push_back({.nHead = kNoOperand, .nTop = GetPosition(), .exits = {}});
+}
+
+void Emitter::EmitExitJump() {
+  if (m_loops.empty()) {
+    m_ctx.RaiseError(E_SCRIPT_EXIT_OUTSIDE_LOOP);
+    return;
+  }
+  m_loops.back().exits.push_back(Emit(OP_JUMP_OUT, m_loops.back().nHead));
+}
+
+void Emitter::EmitNext() { CloseFor(OP_NEXT, kNoOperand); }
+
+void Emitter::EmitNextStep(int step) { CloseFor(OP_NEXT_STEP, step); }
+
+void Emitter::EmitLoopEnd() {
+  Emit(OP_LOOP_JUMP, kNoOperand, kNoOperand, m_loops.back().nTop);
+  CloseLoop();
+}
+
+void Emitter::EmitLoopEndIfFalse(int condition) {
+  Emit(OP_LOOP_IF_FALSE, condition, GetPosition() + 1, m_loops.back().nTop);
+  CloseLoop();
+}
+
+void Emitter::CloseFor(Opcode next, int step) {
+  const int head = m_loops.back().nHead;
+  PatchToHere(head);
+  Emit(next, step, 0, head);
+  CloseLoop();
+}
+
+void Emitter::CloseLoop() {
+  PatchChainToHere(m_loops.back().exits);
+  m_loops.pop_back();
+}
+
+bool Emitter::DefineLabel(const SymbolRecord& label) {
+  // To On Error, the address 0 means "no handler".
+  if (GetPosition() == 0) EmitNothing();
+  return LabelsInScope().emplace(&label, GetPosition()).second;
+}
+
+void Emitter::EmitJumpToLabel(Opcode op, const SymbolRecord& label) {
+  m_labelJumps.push_back({Emit(op), &label});
+}
+
+void Emitter::ResolveLabels() {
+  const Labels& labels = LabelsInScope();
+  for (const auto& [jump, label] : m_labelJumps) {
+    const auto found = labels.find(label);
+    if (found == labels.end()) {
+      m_ctx.nLine = m_program[jump].line;
+      m_ctx.RaiseError(E_SCRIPT_LABEL_NOT_DEFINED);
+      break;
+    }
+    m_program[jump].c = found->second;
+  }
+  m_labelJumps.clear();
+}
+
+Emitter::Labels& Emitter::LabelsInScope() {
+  return m_ctx.symbols.InProcedure() ? m_procedureLabels : m_moduleLabels;
+}
+
+}  // namespace talmic
