@@ -97,7 +97,7 @@ SymbolRecord* SymbolTable::Lookup(std::wstring_view name) {
 
 SymbolRecord* SymbolTable::Find(std::wstring_view name) {
   const uint16_t index = Bucket(name, false);
-  return index == kEmptyBucket ? nullptr : &records_[index];
+  return index == kEmptyBucket ? nullptr : &m_records[index];
 }
 
 bool SymbolTable::Shadow(SymbolRecord& record, Token kind) {
