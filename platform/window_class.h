@@ -1,10 +1,11 @@
-// The owner of a window class. A class that outlived the library would point at unloaded code.
+// Window classes whose windows each belong to an object.
 #pragma once
 
 #include <windows.h>
 
 namespace talmic {
 
+// Owns a registration. A class that outlived the library would point at unloaded code.
 class WindowClass {
  public:
   // A failure shows when a window of the class is made.
@@ -21,5 +22,16 @@ class WindowClass {
   const char* m_pszName;
   HINSTANCE m_hInstance;
 };
+
+// For a window procedure: the object that was the window's creation parameter. Null for the
+// messages that come before WM_NCCREATE, and once the window's user data has been cleared.
+template <class Owner>
+Owner* WindowOwner(HWND window, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    void* owner = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+  }
+  return reinterpret_cast<Owner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
 }  // namespace talmic

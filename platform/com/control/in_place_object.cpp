@@ -147,14 +147,10 @@ LRESULT InPlaceObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK InPlaceObject::WindowProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    void* creator = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams;
-    static_cast<InPlaceObject*>(creator)->m_hWnd = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creator));
-  }
   // Counted, since the container may let go of the control while it handles an event.
-  const CComPtr2 object(reinterpret_cast<InPlaceObject*>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+  const CComPtr2 object(WindowOwner<InPlaceObject>(window, message, lParam));
   if (!object) return DefWindowProcA(window, message, wParam, lParam);
+  object->m_hWnd = window;
   return GuardedOr<LRESULT>(0, [&] { return object->HandleMessage(message, wParam, lParam); });
 }
 
