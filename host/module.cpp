@@ -6,14 +6,17 @@
 #include <initializer_list>
 #include <span>
 
+#include "editor/control/active_script_edit.h"
 #include "editor/window/script_edit.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/registrar.h"
 #include "platform/com/type_library.h"
 #include "platform/guard.h"
 #include "platform/module.h"
+#include "resources/editor_ids.h"
 #include "resources/script_engine_ids.h"
 #include "resources/talmic_idl.h"
+#include "runtime/script_editor_hook.h"
 #include "scripting/debug/debuggable_ole_script.h"
 
 namespace talmic {
@@ -30,6 +33,7 @@ struct ClassEntry {
 constexpr const CATID* kScriptEngineCategories[] = {&CATID_ActiveScript, &CATID_ActiveScriptParse};
 
 const std::initializer_list<ClassEntry> kObjectMap = {
+    {CLSID_TalmicEdit, CreateInstance<CActiveScriptEdit>, IDR_EDIT_CONTROL},
     {CLSID_TBScript, CreateInstance<COleScriptToUse>, IDR_SCRIPT_ENGINE, kScriptEngineCategories},
 };
 
@@ -88,6 +92,7 @@ void Load(HINSTANCE module) {
   g_hInstance = module;
   LoadOwnTypeLibrary();
   LinkEditWindows();
+  g_pfnRunScriptEditor = [](const char* path) { talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0); };
 }
 
 void Unload() {

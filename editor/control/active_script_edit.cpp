@@ -7,6 +7,7 @@
 #include "editor/window/edit_messages.h"
 #include "editor/window/find_replace.h"
 #include "platform/bstr.h"
+#include "platform/com/out.h"
 #include "platform/guard.h"
 #include "platform/module.h"
 #include "talmic.h"
@@ -163,17 +164,11 @@ STDMETHODIMP CActiveScriptEdit::put_Text(BSTR text) {
 STDMETHODIMP CActiveScriptEdit::get_Text(BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  if (IsTextLive()) return GetDocumentText(text);
-  return Guarded([&] {
-    *text = Bstr(m_strText).Detach();
-    return S_OK;
-  });
+  return IsTextLive() ? GetDocumentText(text) : ReturnText(m_strText, text);
 }
 
 STDMETHODIMP CActiveScriptEdit::get_hWnd(LONG* window) {
-  if (!window) return E_POINTER;
-  *window = HandleToLong(m_ctlEdit);
-  return S_OK;
+  return ReturnValue(HandleToLong(m_ctlEdit), window);
 }
 
 STDMETHODIMP CActiveScriptEdit::get_TextSelection(ITextSelection** selection) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/com/enumerator.h"
+#include "platform/com/out.h"
 #include "platform/guard.h"
 
 namespace talmic {
@@ -19,11 +20,7 @@ STDMETHODIMP ConnectionPoint::QueryInterface(REFIID iid, void** out) {
   return CComPtr2<IConnectionPoint>(this).CopyTo(out);
 }
 
-STDMETHODIMP ConnectionPoint::GetConnectionInterface(IID* iid) {
-  if (!iid) return E_POINTER;
-  *iid = m_iid;
-  return S_OK;
-}
+STDMETHODIMP ConnectionPoint::GetConnectionInterface(IID* iid) { return ReturnValue(m_iid, iid); }
 
 STDMETHODIMP ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** out) {
   return CComPtr2(&m_container).CopyTo(out);

@@ -3,6 +3,7 @@
 
 #include <olectl.h>
 
+#include "platform/com/out.h"
 #include "platform/com/type_library.h"
 #include "platform/variant.h"
 
@@ -92,22 +93,12 @@ STDMETHODIMP OleControl::EnumAdvise(IEnumSTATDATA** out) {
 }
 
 STDMETHODIMP OleControl::GetMiscStatus(DWORD aspect, DWORD* status) {
-  if (!status) return E_POINTER;
-  *status = aspect == DVASPECT_CONTENT ? kMiscStatus : 0;
-  return S_OK;
+  return ReturnValue(aspect == DVASPECT_CONTENT ? kMiscStatus : 0, status);
 }
 
-STDMETHODIMP OleControl::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = m_clsid;
-  return S_OK;
-}
+STDMETHODIMP OleControl::GetClassID(CLSID* clsid) { return ReturnValue(m_clsid, clsid); }
 
-STDMETHODIMP OleControl::GetPages(CAUUID* pages) {
-  if (!pages) return E_POINTER;
-  *pages = {};
-  return S_OK;
-}
+STDMETHODIMP OleControl::GetPages(CAUUID* pages) { return ReturnValue({}, pages); }
 
 STDMETHODIMP OleControl::QuickActivate(QACONTAINER* container, QACONTROL* control) {
   if (!container || !control) return E_POINTER;

@@ -1,6 +1,7 @@
 // Drawing a control without its window, and telling the container when the picture changes.
 #include "platform/com/control/view_object.h"
 
+#include "platform/com/out.h"
 #include "platform/guard.h"
 #include "platform/handles.h"
 #include "platform/scope.h"
@@ -36,22 +37,18 @@ STDMETHODIMP ViewObject::SetAdvise(DWORD, DWORD, IAdviseSink* sink) {
 }
 
 STDMETHODIMP ViewObject::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
-  if (aspects) *aspects = DVASPECT_CONTENT;
-  if (flags) *flags = 0;
+  ReturnIfWanted(DVASPECT_CONTENT, aspects);
+  ReturnIfWanted(0, flags);
   return sink ? m_pViewSink.CopyTo(sink) : S_OK;
 }
 
 STDMETHODIMP ViewObject::GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, SIZEL* extent) {
   if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-  if (!extent) return E_POINTER;
-  *extent = m_sizeExtent;
-  return S_OK;
+  return ReturnValue(m_sizeExtent, extent);
 }
 
 STDMETHODIMP ViewObject::GetViewStatus(DWORD* status) {
-  if (!status) return E_POINTER;
-  *status = VIEWSTATUS_OPAQUE | VIEWSTATUS_SOLIDBKGND;
-  return S_OK;
+  return ReturnValue(VIEWSTATUS_OPAQUE | VIEWSTATUS_SOLIDBKGND, status);
 }
 
 STDMETHODIMP ViewObject::QueryHitPoint(DWORD aspect, const RECT* bounds, POINT point, LONG,
