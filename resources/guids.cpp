@@ -13,3 +13,7 @@
 #include <tom.h>
 
 #include "resources/talmic_idl.h"
+
+// <tom.h> only ever declares it.
+DEFINE_GUID(IID_ITextDocument, 0x8CC497C0, 0xA1DF, 0x11CE, 0x80, 0x98, 0x00, 0xAA, 0x00, 0x47, 0xBE,
+            0x5D);
