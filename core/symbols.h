@@ -26,6 +26,7 @@ struct SymbolRecord {
   const wchar_t* pszName = nullptr;  // a string literal's text keeps its opening quote
   int nSlot = 0;                     // value slot (for a label, its address); 0 while there is none
 
+  std::wstring_view Unquoted() const { return pszName + (pszName[0] == L'"'); }
   bool IsKeyword() const { return nSelf < kTokenCount; }
   bool IsModuleLevel() const { return nIndex == nSelf; }
   bool HidesModuleLevel() const { return nIndex != 0 && nIndex != nSelf; }

@@ -13,12 +13,11 @@
 #include "runtime/builtins/objects.h"
 #include "runtime/builtins/texts.h"
 #include "runtime/builtins/types.h"
+#include "runtime/dialog/dialog_builtins.h"
 
 namespace talmic {
 namespace builtins {
 namespace {
-
-void NotSupported(Context& ctx) { ctx.RaiseRuntimeError(RuntimeError::NotSupported); }
 
 // Compiled images name the built-ins by their slots, so this order is part of the image format.
 // The number is that of the arguments a call must have. A name that begins with an underscore is
@@ -27,8 +26,8 @@ constexpr Builtin kTable[] = {
     Define<Array>(L"Array"),
     Define<Beep>(L"Beep"),
     Define<Today>(L"Date"),
-    Define<NotSupported>(L"DlgHWND"),
-    Define<NotSupported>(L"DlgFocus"),
+    Define<DlgHWND>(L"DlgHWND"),
+    Define<DlgFocus>(L"DlgFocus"),
     Define<InputFields>(L"_InputStmt"),
     Define<InStr>(L"InStr"),
     Define<Now>(L"Now"),
@@ -65,7 +64,7 @@ constexpr Builtin kTable[] = {
     Define<NewObject>(L"_NewObject", 2),
     Define<Convert<std::wstring_view>>(L"CStr", 1),
     Define<CurDir>(L"CurDir"),
-    Define<NotSupported>(L"DlgControlID"),
+    Define<DlgControlID>(L"DlgControlID"),
     Define<FileLen>(L"FileLen"),
     Define<GetAttr>(L"GetAttr"),
     Define<Kill>(L"Kill"),
@@ -109,16 +108,16 @@ constexpr Builtin kTable[] = {
     Define<TypeName>(L"TypeName", 1),
     Define<VarType>(L"VarType", 1),
     Define<AppActivate>(L"AppActivate"),
-    Define<NotSupported>(L"DlgListBoxArray"),
-    Define<NotSupported>(L"DlgValue"),
+    Define<DlgListBoxArray>(L"DlgListBoxArray"),
+    Define<DlgValue>(L"DlgValue"),
     Define<LBound>(L"LBound", 1),
     Define<UBound>(L"UBound", 1),
-    Define<NotSupported>(L"DlgSetPicture"),
-    Define<NotSupported>(L"DlgText"),
+    Define<DlgSetPicture>(L"DlgSetPicture"),
+    Define<DlgText>(L"DlgText"),
     Define<Format>(L"Format"),
-    Define<NotSupported>(L"DlgControlHWND"),
-    Define<NotSupported>(L"DlgEnable"),
-    Define<NotSupported>(L"DlgVisible"),
+    Define<DlgControlHWND>(L"DlgControlHWND"),
+    Define<DlgEnable>(L"DlgEnable"),
+    Define<DlgVisible>(L"DlgVisible"),
     Define<Convert<OleDate>>(L"CDate", 1),
     Define<Day>(L"Day", 1),
     Define<WeekDay>(L"WeekDay", 1),
@@ -148,7 +147,7 @@ constexpr Builtin kTable[] = {
     Define<Convert<double>>(L"Val", 1),
     Define<Convert<bool>>(L"CBool"),
     Define<ReDim>(L"ReDim"),
-    Define<NotSupported>(L"Dialog"),
+    Define<Dialog>(L"Dialog"),
     Define<FormatCurrency>(L"FormatCurrency"),
     Define<FormatDateTime>(L"FormatDateTime"),
     Define<FormatNumber>(L"FormatNumber"),

@@ -54,7 +54,6 @@ HRESULT ActNegativeConstant(Compiler& compiler, ParseNode& constant);
 HRESULT ActDialogBegin(Compiler& compiler, ParseNode& name);
 HRESULT ActControlClass(Compiler& compiler, SymbolRecord& name);
 HRESULT ActDefineArea(Compiler& compiler, ParseNode& node);
-HRESULT ActListArray(Compiler& compiler, ParseNode& array);
 HRESULT ActComboBox(Compiler& compiler, ParseNode& node);
 HRESULT ActPushButton(Compiler& compiler, ParseNode& node);
 HRESULT ActPicture(Compiler& compiler, ParseNode& node);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/compiler/code_generator.h"
+#include "core/compiler/dialog_builder.h"
 #include "core/compiler/parse_node.h"
 #include "core/compiler/scanner.h"
 
@@ -43,6 +44,8 @@ struct Compiler {
 
   // The variables that the current module item declares. They get their slots when it is complete.
   std::unordered_set<const SymbolRecord*> declaredNames;
+
+  DialogBuilder dialog{ctx};
 };
 
 }  // namespace talmic

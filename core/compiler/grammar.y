@@ -739,10 +739,7 @@ field
 
 any_dot: Dot | WithDot;
 
-list_array
-  : indexed_array                                   { $$ = parser.ActOn($1, ActListArray); }
-  | indexed_array "(" ")"                           { $$ = parser.ActOn($1, ActListArray); }
-  ;
+list_array: indexed_array | indexed_array "(" ")"   { $$ = $1; };
 
 dialog_text
   : string

@@ -9,7 +9,6 @@ namespace {
 
 constexpr wchar_t kPlaceholderMark = L'\x01';
 constexpr size_t kMaxSlotDigits = 5;
-constexpr WORD kOrdinalMark = 0xFFFF;
 
 // Walks a template as the dialog manager does. Once past the end it stays there.
 class TemplateCursor {

@@ -45,6 +45,13 @@ struct ControlId {
 inline constexpr uint32_t kButtonFaceColor = 0x80000000 | COLOR_BTNFACE;
 inline constexpr int32_t kNoMember = -1;
 
+// What Dialog answers, besides the number of a push button.
+inline constexpr int kOkResult = -1;
+inline constexpr int kCancelResult = 0;
+
+// In a template, the word after this one is a number that stands in place of a name.
+inline constexpr WORD kOrdinalMark = 0xFFFF;
+
 // One control, or one property line of a form. Compiled images hold it as it is.
 struct DialogEntry {
   uint32_t color = 0;          // recorded, never applied

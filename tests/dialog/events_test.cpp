@@ -1,0 +1,164 @@
+// The dialog function, the event procedures of forms, and the Dlg built-ins that they use.
+
+#include "tests/dialog/dialog_fixture.h"
+
+namespace talmic::test {
+namespace {
+
+using Events = DialogTest;
+
+// `body` is that of the dialog function F(id, action, value).
+std::string WithFunction(const std::string& body) {
+  return R"(Dim items(2), others(1 To 3) As Long
+Begin Dialog D 200, 100, "Events", .F
+  TextBox 4, 4, 60, 12, .Who
+  ListBox 4, 20, 60, 40, items(), .Listed
+  CheckBox 70, 4, 60, 12, "Check", .Ticked
+  OKButton 140, 4, 50, 14
+  CancelButton 140, 20, 50, 14
+  PushButton 140, 36, 50, 14, "Push me"
+  Picture 70, 20, 40, 40, "", 0, .Shown
+  DropComboBox 4, 70, 60, 40, items(), .Typed
+End Dialog
+Dim v As D
+Function F(id As String, action As Integer, value As Integer) As Integer
+)" + body +
+         R"(
+End Function
+items(0) = "a": items(1) = 2.5: others(1) = 7
+Print "result", Dialog(v), v.Who
+)";
+}
+
+TEST_F(Events, ReachTheDialogFunctionInOrder) {
+  const std::string body =
+      "Static loaded\nIf action = 1 Then loaded = True\n"
+      "If loaded And action < 4 Then Print id, action, value\n"
+      "F = id <> \"OK\"";
+  const std::string output = Show(WithFunction(body), [&] {
+    Type(At(0), "hi");
+    SendMessageA(At(1), WM_KEYDOWN, VK_DOWN, 0);
+    Press("Check");
+    Press("Push me");
+    SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    Press("OK");
+  });
+  EXPECT_EQ(output,
+            " 1 0\nWho 3 1\nWho 3 2\nListed 2 1\nTicked 2 1\nPush me 2 3\nCancel 2 2\nOK 2 1\n"
+            "result -1 hi");
+}
+
+TEST_F(Events, FocusTellsWhichControlLostIt) {
+  Show(WithFunction("If action = 4 Then Print id, value"), [&] {
+    SetFocus(At(2));
+    script.printed.clear();
+    SetFocus(At(1));
+    EXPECT_EQ(script.Output(), "Listed 2");
+    PressKey(VK_ESCAPE);
+  });
+}
+
+TEST_F(Events, CancelCannotBeVetoed) {
+  EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
+}
+
+TEST_F(Events, AnErrorInTheFunctionClosesTheDialogAndEndsTheRun) {
+  expectsError = true;
+  EXPECT_EQ(Show(WithFunction("If action = 2 Then F = 1 / Len(\"\")"), [&] { Press("Check"); }),
+            "");
+  EXPECT_TRUE(FAILED(result));
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.LastError().number, 11);
+}
+
+TEST_F(Events, EndInTheFunctionEndsTheRun) {
+  EXPECT_EQ(Show(WithFunction("If action = 2 Then End"), [&] { Press("Check"); }), "");
+  EXPECT_EQ(result, S_SCRIPT_END);
+}
+
+TEST_F(Events, DlgBuiltinsWorkTheControls) {
+  const std::string body = R"(If id <> "Push me" Or action <> 2 Then Exit Function
+  F = 1
+  Print DlgControlID("ticked"), DlgControlID("nope"), DlgControlHWND(99), DlgControlHWND(Empty)
+  Print DlgHWND() <> 0, DlgControlHWND(2) = DlgControlHWND("Ticked")
+  Print DlgEnable("Who"), DlgEnable("Who"), DlgEnable("OK", False), DlgEnable("nope", True)
+  Print DlgVisible(2), DlgVisible("Listed", True)
+  Print DlgText("Who", String(60000, "x") & String(10000, "y")) <> "", Len(DlgText("Who"))
+  DlgValue "Ticked", 1
+  Print DlgValue("Ticked"), DlgValue("Who"), DlgText("Listed"), DlgText("nope", "back")
+  Print DlgListBoxArray("Listed"), DlgListBoxArray("Listed", others), DlgText("Listed")
+  Print DlgListBoxArray("Typed", items), DlgListBoxArray("Typed"), DlgListBoxArray("Typed", 5)
+  Print DlgFocus("Typed"), DlgFocus()
+  DlgSetPicture "Shown", ")" TALMIC_SOURCE_DIR R"(/examples/pizza.bmp")";
+  Show(WithFunction(body), [&] {
+    Press("Push me");
+    EXPECT_EQ(
+        script.Output(),
+        "2 -1 0 0\nTrue True\n0 -1 0 1\n0 1\nTrue 70000\n1 0 a back\n2 3 7\n3 2 0\nTyped Typed");
+    EXPECT_FALSE(IsWindowEnabled(At(3)) || IsWindowVisible(At(2)));
+    EXPECT_NE(SendMessageA(At(6), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    Press("Cancel");
+  });
+}
+
+TEST_F(Events, AListWithoutASelectionHasNoText) {
+  const std::string body = "If action = 2 Then Print \"<\" & DlgText(1) & \">\", DlgValue(1)";
+  Show(WithFunction(body), [&] {
+    SendMessageA(At(1), LB_SETCURSEL, -1, 0);
+    Press("OK");
+  });
+  EXPECT_EQ(script.printed.at(0), "<> -1");
+}
+
+TEST(DlgBuiltins, FindNothingOutsideADialog) {
+  EXPECT_EQ(Printed("Print DlgHWND(), DlgControlID(\"a\"), DlgValue(0), DlgFocus() = \"\""),
+            "0 -1 0 True");
+  EXPECT_EQ(ErrorOf("Print DlgControlHWND()").number, 5);
+}
+
+TEST_F(Events, AFormShowsItselfAndCallsProceduresByName) {
+  const char* const text = R"(VERSION 5.00
+Begin VB.Form Form1
+   Caption = "A form"
+   BackColor = &H00FFFFFF&
+   ClientHeight = 300
+   Width = 4800
+   Left = 100
+   BeginProperty Font
+      Name = "Arial"
+      Size = 8.25
+   EndProperty
+   Begin VB.TextBox Name1
+      Left = 1200
+      Top = 600
+      Width = 1800
+      Height = 360
+   End
+   Begin VB.CommandButton Done
+      Caption = "Done"
+      Width = 900
+      Height = 420
+   End
+End
+Print "never"
+Sub Form_Load
+  Print "load", DlgControlID("Name1")
+End Sub
+Sub Name1_Change
+  If DlgText("Name1") <> "" Then Print "change", DlgText("Name1")
+End Sub
+Function Done_Click As Integer
+  Print "done", Form1.Name1
+End Function
+)";
+  const std::string output = Show(text, [&] {
+    EXPECT_EQ(WindowText(window), "A form");
+    EXPECT_TRUE(Occupies(At(4), 40, 20, 60, 12));
+    Type(At(4), "x");
+    Press("Done");
+  });
+  EXPECT_EQ(output, "load 4\nchange x\ndone x");
+}
+
+}  // namespace
+}  // namespace talmic::test
