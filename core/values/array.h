@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace talmic {
 
@@ -47,6 +48,8 @@ inline const SAFEARRAYBOUND& BoundsOf(const SAFEARRAY& array, unsigned dimension
   const SAFEARRAYBOUND* lastToFirst = array.rgsabound;
   return lastToFirst[array.cDims - dimension];
 }
+
+std::vector<SAFEARRAYBOUND> AllBoundsOf(const SAFEARRAY& array);
 
 // In all dimensions together; 0 without an array or without data.
 size_t ElementCount(const SAFEARRAY* array);

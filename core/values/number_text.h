@@ -19,6 +19,9 @@ std::optional<int32_t> ParseRadixLiteral(std::wstring_view text);
 // The decimal number, exponent allowed, with which the text begins; 0 when there is none.
 double ParseDecimal(std::wstring_view text);
 
+// Whichever of the two the text begins with, after any blanks.
+std::optional<double> ParseNumber(std::wstring_view text);
+
 std::wstring FormatWhole(int32_t n);
 
 // As "%.*g" does.

@@ -26,7 +26,8 @@ class String {
   // Becomes `left` followed by `right`.
   void Join(const String& left, std::wstring_view right);
 
-  // Becomes `length` characters that the caller must write.
+  // Becomes `length` characters that the caller must write. A String that was filled to this length
+  // before, and never shared since, keeps its buffer.
   wchar_t* Fill(size_t length);
 
   // Becomes empty; a small buffer is kept for the next text.

@@ -5,6 +5,7 @@
 
 #include <oleauto.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -70,13 +71,13 @@ struct Value {
   static Value Boolean(bool b) { return Whole(VT_BOOL, b ? VARIANT_TRUE : VARIANT_FALSE); }
   static Value Error(SCODE code) { return Whole(VT_ERROR, code); }
   static Value Missing() { return Error(DISP_E_PARAMNOTFOUND); }
-  static Value Single(float x) { return {.type = VT_R4, .fltVal = x}; }
+  static Value Single(float x) { return Whole(VT_R4, std::bit_cast<int32_t>(x)); }
   static Value Double(double x) { return {.type = VT_R8, .dblVal = x}; }
   static Value Date(DATE x) { return {.type = VT_DATE, .dblVal = x}; }
   static Value Currency(int64_t tenThousandths) { return {.type = VT_CY, .cyVal = tenThousandths}; }
   static Value Object(IDispatch* object) { return {.type = VT_DISPATCH, .pdispVal = object}; }
   static Value Chars(std::wstring_view s) { return {.type = VT_BSTR, .text{s.data(), s.size()}}; }
-  static Value Whole(VARTYPE type, int32_t n) { return {.type = type, .lVal = n}; }
+  static Value Whole(VARTYPE type, int32_t n) { return {.type = type, .cyVal = uint32_t(n)}; }
   static Value Array(VARTYPE element, SAFEARRAY* array) {
     return {.type = VARTYPE(VT_ARRAY | element), .parray = array};
   }
@@ -107,6 +108,9 @@ struct Value {
   // as it is; VT_VOID and VT_EMPTY: nothing). A record has no such form: Type mismatch.
   void CopyToVariant(Context& ctx, VARIANT& out) const;
   void ToVariantAs(Context& ctx, VARTYPE as, VARIANT& out) const;
+
+  // The number, date or Boolean that the value converts to; Type mismatch for any other type.
+  Value ToSimple(Context& ctx, VARTYPE as) const;
 
   // Converts the value and puts it at `address` in OLE Automation's form of `as`, releasing what
   // was there. After a failed conversion the old value stays.

@@ -49,7 +49,7 @@ class Variable {
   // --- Reading. A fixed-length String shows its text up to the first zero. An element that no
   // longer exists reads as Empty.
 
-  Value Read() const { return IsBound() || !IsSimple() ? ReadAnywhere() : ReadSimple(); }
+  Value Read() const { return IsSimple() ? ReadSimple() : ReadAnywhere(); }
   VARTYPE GetCurrentType() const { return Read().type; }
   bool IsArray() const { return Read().IsArray(); }
   SAFEARRAY* GetArray() const;  // null when it has none
@@ -76,6 +76,9 @@ class Variable {
   // Assigns a VARIANT from outside. Booleans and Bytes arrive as Integers, an IUnknown as its
   // IDispatch; a type that the language lacks is a Type mismatch.
   void FromVariant(Context& ctx, const VARIANT& variant);
+
+  // Assigns the two values' texts, one after the other. Neither may be an object.
+  void Concatenate(Context& ctx, const Value& left, const Value& right);
 
   // Assigns a text that the caller must write, to an unbound Variant or variable-length String.
   wchar_t* FillString(size_t length);
@@ -124,16 +127,23 @@ class Variable {
 
   // Simple values lie in the cell and own nothing.
   bool IsSimple() const { return vCurrentType <= VT_DATE || vCurrentType == VT_BOOL; }
+  bool TakesAnyText() const {
+    return place == Place::Own && (dwType == VT_VARIANT || (dwType == VT_BSTR && !nFixedLength));
+  }
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
   Value ReadAnywhere() const;
   void Release() noexcept;
   void Bind(Place where, VARTYPE storedType);
+  std::byte* ElementAddress() const;
+  Value ReadBound() const;
   void AssignBound(Context& ctx, const Value& value);
-  void AssignVariant(const Value& value);
-  void AssignText(const Value& text);
+  void AssignVariant(Context& ctx, const Value& value);
+  void AssignText(Context& ctx, const Value& value);
   void AssignArray(Context& ctx, const Value& array);
+  void InstallArray(VARTYPE type, SAFEARRAY* array);
+  void Hold(const Value& value);
   void AssignRecord(Context& ctx, const Value& record);
-  bool AcceptsArray(VARTYPE type, const TypeDesc* recordType) const;
+  bool AcceptsArray(const Value& array) const;
 
   Place place = Place::Own;
   VARTYPE dwType = VT_VARIANT;

@@ -40,8 +40,8 @@ constexpr uint8_t OrdersOf(uint16_t op) {
   return 0;
 }
 
-// Texts compare without regard to case; a text and a number compare as numbers.
-Order Compare(Context& ctx, const Value& left, const Value& right);
+// Whether a comparison is true; false after an error.
+bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable& right);
 
 // Adds one to the counter of a For loop.
 void Increment(Context& ctx, Variable& counter);

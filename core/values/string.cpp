@@ -1,0 +1,117 @@
+#include "core/values/string.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace talmic {
+namespace {
+
+constexpr size_t kMaxLength = 256 * 1024 * 1024;
+constexpr size_t kMinCapacity = 16;
+
+// Up to this length a text is copied into a buffer that is at hand, so that two cells which keep
+// exchanging short texts each keep their own buffer and never allocate.
+constexpr size_t kShortText = 32;
+
+// A buffer up to this size is not worth giving back.
+constexpr size_t kSmallBuffer = 256;
+
+void Move(wchar_t* to, std::wstring_view text) {
+  if (text.size() == 1) {
+    *to = text[0];
+  } else if (!text.empty()) {
+    std::memmove(to, text.data(), text.size() * sizeof(wchar_t));
+  }
+}
+
+}  // namespace
+
+String& String::operator=(const String& other) {
+  if (other.m_length <= kShortText && CanOverwrite(other.m_length)) return *this = other.View();
+  Share(other);
+  return *this;
+}
+
+String& String::operator=(std::wstring_view text) {
+  if (text.empty()) {
+    Clear();
+  } else if (CanOverwrite(text.size())) {
+    Move(m_buffer->Chars(), text);
+    SetLength(text.size());
+  } else {
+    Replace(text, {}, text.size());
+  }
+  return *this;
+}
+
+String& String::operator+=(std::wstring_view text) {
+  Join(*this, text);
+  return *this;
+}
+
+void String::Join(const String& left, std::wstring_view right) {
+  const size_t start = left.m_length;
+  const size_t length = start + right.size();
+  Buffer* const shared = left.m_buffer;
+
+  if (&left != this && length <= kShortText && CanOverwrite(length)) {
+    Move(m_buffer->Chars() + start, right);
+    Move(m_buffer->Chars(), left.View());
+  } else if (shared && length <= shared->nCapacity &&
+             (start == shared->nUsed || shared->nOwners == 1)) {
+    Move(shared->Chars() + start, right);
+    Share(left);
+  } else {
+    // Growing by half keeps the cost of appending in step with the final length.
+    Replace(left.View(), right, std::max(length, std::min(length + length / 2, kMaxLength)));
+  }
+  SetLength(length);
+}
+
+wchar_t* String::Fill(size_t length) {
+  if (!CanOverwrite(length)) Replace({}, {}, length);
+  SetLength(length);
+  return m_buffer->Chars();
+}
+
+void String::Clear() noexcept {
+  if (CanOverwrite(0)) return SetLength(0);
+  Release();
+}
+
+bool String::CanOverwrite(size_t length) const {
+  if (!m_buffer || m_buffer->nOwners != 1) return false;
+  const size_t capacity = m_buffer->nCapacity;
+  return length <= capacity && (capacity <= kSmallBuffer || length >= capacity / 4);
+}
+
+void String::Replace(std::wstring_view head, std::wstring_view tail, size_t capacity) {
+  if (capacity > kMaxLength) throw std::bad_alloc();
+  capacity = std::max(capacity, kMinCapacity);
+  void* memory = ::operator new(sizeof(Buffer) + capacity * sizeof(wchar_t));
+  auto* buffer = new (memory) Buffer{.nOwners = 1, .nCapacity = capacity};
+  Move(buffer->Chars(), head);
+  Move(buffer->Chars() + head.size(), tail);
+
+  Release();
+  m_buffer = buffer;
+  SetLength(head.size() + tail.size());
+}
+
+void String::Share(const String& other) noexcept {
+  Buffer* const buffer = other.m_buffer;
+  const size_t length = other.m_length;
+  if (buffer) ++buffer->nOwners;
+  Release();
+  m_buffer = buffer;
+  m_length = length;
+}
+
+void String::Release() noexcept {
+  if (m_buffer && --m_buffer->nOwners == 0) ::operator delete(m_buffer);
+  m_buffer = nullptr;
+  m_length = 0;
+}
+
+}  // namespace talmic
