@@ -87,6 +87,10 @@ enum Opcode : uint16_t {
 
 constexpr uint16_t kNoOperand = 0xFFFF;
 
+constexpr bool IsSlot(OperandKind kind) {
+  return kind == OperandKind::Source || kind == OperandKind::Dest;
+}
+
 struct OperandKinds {
   bool bValid = false;  // false for a number that is no opcode
   OperandKind a = OperandKind::None;

@@ -222,6 +222,11 @@ bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable
   return truth.ToLong(ctx) != 0;
 }
 
+bool IsPositive(Context& ctx, const Variable& step) {
+  const Value x = AsNumber(step.Read());
+  return x.type == VT_CY ? x.cyVal > 0 : x.ToDouble(ctx) > 0;
+}
+
 void Increment(Context& ctx, Variable& counter) {
   const Value x = AsNumber(counter.Read());
   switch (x.type) {

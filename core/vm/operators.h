@@ -43,6 +43,9 @@ constexpr uint8_t OrdersOf(uint16_t op) {
 // Whether a comparison is true; false after an error.
 bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable& right);
 
+// Whether the step of a For loop counts upward.
+bool IsPositive(Context& ctx, const Variable& step);
+
 // Adds one to the counter of a For loop.
 void Increment(Context& ctx, Variable& counter);
 

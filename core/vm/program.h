@@ -27,6 +27,10 @@ enum class StepMode {
 struct SourcePosition {
   int piece = -1;
   int line = -1;
+
+  static SourcePosition Of(const Instruction& in) {
+    return {static_cast<int>(in.piece), static_cast<int>(in.line)};
+  }
 };
 
 // A script debugger. It hears of every instruction before it runs, and decides by itself whether to

@@ -1,0 +1,262 @@
+// The loop in which a script spends its time. Each shortcut handles the common operands of its
+// instruction, with the results of instructions.cpp, and leaves anything else untouched: a miss
+// simply ends the loop at that step.
+
+#include <functional>
+
+#include "core/values/array.h"
+#include "core/vm/executor.h"
+#include "core/vm/fast_cell.h"
+#include "core/vm/operators.h"
+
+namespace talmic {
+namespace {
+
+template <typename Op>
+bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
+  if (a.IsWhole() && b.IsWhole()) {
+    const int32_t n = op(static_cast<uint32_t>(a.Whole()), static_cast<uint32_t>(b.Whole()));
+    if (a.Type() == VT_I4 || b.Type() == VT_I4 || a.IsVariant() || b.IsVariant()) {
+      return d.PutWhole(VT_I4, n);
+    }
+    return n == static_cast<int16_t>(n) && d.PutWhole(VT_I2, n);
+  }
+  double x, y;
+  return a.GetDouble(x) && b.GetDouble(y) && d.PutDouble(op(x, y));
+}
+
+bool Divide(FastCell a, FastCell b, FastCell d) {
+  double x, y;
+  return a.GetDouble(x) && b.GetDouble(y) && y != 0 && d.PutDouble(x / y);
+}
+
+bool Remainder(FastCell a, FastCell b, FastCell d) {
+  int32_t x, y;
+  return a.GetLong(x) && b.GetLong(y) && y > 0 && d.PutWhole(VT_I4, x % y);
+}
+
+template <typename Op>
+bool Bitwise(FastCell a, FastCell b, FastCell d, Op op) {
+  if (!a.IsWholeOrBoolean() || !b.IsWholeOrBoolean()) return false;
+  const bool logical = a.Type() == VT_BOOL && b.Type() == VT_BOOL;
+  return d.PutWhole(logical ? VT_BOOL : VT_I4, op(a.Whole(), b.Whole()));
+}
+
+bool Negate(FastCell a, FastCell d) {
+  if (a.Type() == VT_R8) return d.PutDouble(0 - a.Real());
+  const int32_t smallest = a.Type() == VT_I2 ? INT16_MIN : INT32_MIN;
+  return a.IsWhole() && a.Whole() != smallest && d.PutWhole(a.Type(), -a.Whole());
+}
+
+bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
+  if (a.IsWhole() && b.IsWhole()) return holds = orders & OrderOf(a.Whole(), b.Whole()), true;
+  double x, y;
+  return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
+}
+
+// Steps a For loop's counter, whose new value has the type given.
+bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& goesOn) {
+  if (!counter.IsWhole() || !limit.IsWhole()) return false;
+  const int32_t n = static_cast<uint32_t>(counter.Whole()) + step;
+  if (type == VT_I2 && n != static_cast<int16_t>(n)) return false;
+  if (!counter.PutWhole(type, n)) return false;
+  goesOn = step > 0 ? n <= limit.Whole() : n >= limit.Whole();
+  return true;
+}
+
+// The address of the element that the step's subscripts name, or null.
+void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) {
+  const SAFEARRAY* shape = array.OwnArray();
+  const std::vector<Operand>& subscripts = step.pArguments->operands;
+  if (!shape || !shape->pvData || shape->cDims != subscripts.size()) return nullptr;
+
+  size_t index = 0;
+  for (size_t dimension = shape->cDims; dimension > 0; --dimension) {
+    const FastCell subscript = dimension == 1 ? first : subscripts[dimension - 1].In(frame);
+    const SAFEARRAYBOUND& bounds = BoundsOf(*shape, dimension);
+    const uint32_t offset = static_cast<uint32_t>(subscript.Whole()) - bounds.lLbound;
+    if (!subscript.IsWhole() || offset >= bounds.cElements) return nullptr;
+    index = index * bounds.cElements + offset;
+  }
+  return shape->cDims ? ElementAt(*shape, index) : nullptr;
+}
+
+bool Load(VARTYPE type, const void* element, FastCell d) {
+  if (!element) return false;
+  if (type == VT_VARIANT) {
+    const auto* variant = static_cast<const VARIANT*>(element);
+    type = variant->vt == VT_BOOL ? VARTYPE{VT_I2} : variant->vt;
+    element = &variant->llVal;
+  }
+  if (type == VT_I4) return d.PutWhole(type, *static_cast<const int32_t*>(element));
+  if (type == VT_R8) return d.PutDouble(*static_cast<const double*>(element));
+  if (type == VT_I2) return d.PutWhole(type, *static_cast<const int16_t*>(element));
+  return type == VT_BOOL && d.PutWhole(type, -(*static_cast<const VARIANT_BOOL*>(element) != 0));
+}
+
+bool Store(VARTYPE type, void* element, FastCell value) {
+  if (!element) return false;
+  if (type == VT_VARIANT) {
+    auto* variant = static_cast<VARIANT*>(element);
+    if (variant->vt > VT_DATE && variant->vt != VT_BOOL) return false;
+    if (!value.IsWholeOrBoolean() && value.Type() != VT_R8) return false;
+    type = variant->vt = value.Type();
+    element = &variant->llVal;
+  }
+  if (type == VT_I4) return value.GetLong(*static_cast<int32_t*>(element));
+  if (type == VT_R8) return value.GetDouble(*static_cast<double*>(element));
+
+  const bool fits = type == VT_BOOL
+                        ? value.Type() == VT_BOOL
+                        : type == VT_I2 && value.IsWhole() && std::in_range<int16_t>(value.Whole());
+  if (fits) *static_cast<int16_t*>(element) = value.Whole();
+  return fits;
+}
+
+// Opens the callee's level. A miss may leave parameters of the spare frame set; whoever uses that
+// frame next sets them all anew.
+bool Enter(Run& run, const Step& call, Variable*& frame, size_t maxLevels) {
+  const ArgumentList& list = *call.pArguments;
+  Routine& routine = *list.pRoutine;
+  Variable* const callee = routine.ReadyFrame();
+  if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return false;
+
+  for (size_t i = 0; i < list.operands.size(); ++i) {
+    const FastCell parameter = callee[routine.ParameterCells()[i]];
+    const FastCell argument = list.operands[i].In(frame).Resolve();
+    const bool copies = routine.Desc().params[i].bByVal || argument.Cell().HoldsOwnValue();
+    if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) return false;
+  }
+  routine.TakeReadyFrame();
+  run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
+  frame = callee;
+  return true;
+}
+
+// Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
+// which nothing reads any more.
+const Step* Leave(Run& run, Variable*& frame) {
+  const Level& level = run.Top();
+  const Step* call = level.pOpener;
+  if (!call || call->shortcut != Shortcut::Call) return nullptr;
+  if (!run.loops.empty() && run.loops.back().pFrame == frame) return nullptr;
+
+  const FastCell result = frame[Routine::kResultCell];
+  if (!result.IsSimple()) return nullptr;
+  for (const uint16_t cell : level.pRoutine->CellsToClear()) {
+    if (!FastCell(frame[cell]).Clear()) return nullptr;
+  }
+  Variable* const caller = (&level - 1)->pFrame;
+  if (call->bTakesValue && !FastCell(call->c.In(caller).Resolve()).Put(result)) return nullptr;
+
+  result.Clear();
+  level.pRoutine->Recycle(frame);
+  run.levels.pop_back();
+  frame = caller;
+  return call;
+}
+
+}  // namespace
+
+[[gnu::flatten]] const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
+  const uint8_t unusual = Step::kHasAlias | (yielding ? Step::kPolls : 0);
+  Variable* frame = run.Top().pFrame;
+
+  for (;;) {
+    FastCell a = step->a.In(frame);
+    FastCell b = step->b.In(frame);
+    FastCell d = step->d.In(frame);
+    if (step->flags & unusual) [[unlikely]] {
+      if (step->flags & unusual & Step::kPolls) return step;
+      a.Resolve();
+      b.Resolve();
+      d.Resolve();
+    }
+
+    bool done = false;
+    bool holds = false;
+    const Step* next = step->pNext;
+    switch (step->shortcut) {
+      case Shortcut::None:
+        break;
+      case Shortcut::Jump:
+        done = true;
+        break;
+      case Shortcut::JumpIfFalse:
+        done = a.IsWholeOrBoolean();
+        if (a.Whole() == 0) next = step->pTarget;
+        break;
+      case Shortcut::Move:
+        done = d.Put(a);
+        break;
+      case Shortcut::Clear:
+        done = a.Clear();
+        break;
+      case Shortcut::Add:
+        done = Arithmetic(a, b, d, std::plus());
+        break;
+      case Shortcut::Subtract:
+        done = Arithmetic(a, b, d, std::minus());
+        break;
+      case Shortcut::Multiply:
+        done = Arithmetic(a, b, d, std::multiplies());
+        break;
+      case Shortcut::Divide:
+        done = Divide(a, b, d);
+        break;
+      case Shortcut::Remainder:
+        done = Remainder(a, b, d);
+        break;
+      case Shortcut::And:
+        done = Bitwise(a, b, d, std::bit_and());
+        break;
+      case Shortcut::Or:
+        done = Bitwise(a, b, d, std::bit_or());
+        break;
+      case Shortcut::Not:
+        done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());
+        break;
+      case Shortcut::Negate:
+        done = Negate(a, d);
+        break;
+      case Shortcut::Compare:
+        done = Compare(a, b, step->orders, holds) && d.PutWhole(VT_BOOL, -holds);
+        break;
+      case Shortcut::CompareAndJump:
+        done = Compare(a, b, step->orders, holds);
+        if (!holds) next = step->pTarget;
+        break;
+      case Shortcut::Next:
+        done = Count(a, b, 1, a.Type(), holds);
+        if (holds) next = step->pTarget;
+        break;
+      case Shortcut::NextStep: {
+        const bool widens = a.Type() == VT_I4 || d.Type() == VT_I4 || a.IsVariant();
+        done = d.IsWhole() && Count(a, b, d.Whole(), widens ? VT_I4 : VT_I2, holds);
+        if (holds) next = step->pTarget;
+        break;
+      }
+      case Shortcut::LoadElement:
+        done = Load(BaseType(a.Type()), Locate(*step, frame, a, b), d);
+        break;
+      case Shortcut::StoreElement:
+        done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
+        break;
+      case Shortcut::Call:
+        done = Enter(run, *step, frame, maxLevels);
+        next = step->pTarget;
+        break;
+      case Shortcut::Return:
+        if (const Step* call = Leave(run, frame)) {
+          done = true;
+          next = call->pNext;
+        }
+        break;
+    }
+    if (!done) [[unlikely]]
+      return step;
+    step = next;
+  }
+}
+
+}  // namespace talmic

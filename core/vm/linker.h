@@ -1,0 +1,126 @@
+// Linking turns instructions into steps: operands into addresses, pushes into argument lists, and
+// checks that would be the same each time into nothing. There is one step for each instruction.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "core/vm/instruction.h"
+#include "core/vm/routine.h"
+
+namespace talmic {
+
+// A cell of the store or of the running frame. Finding it takes no branch.
+class Operand {
+ public:
+  Operand() = default;
+  static Operand Shared(Variable& cell) { return {reinterpret_cast<uintptr_t>(&cell), 0}; }
+  static Operand InFrame(size_t cell) { return {cell * sizeof(Variable), ~uintptr_t{0}}; }
+
+  bool IsInFrame() const { return m_frameMask; }
+  Variable& In(Variable* frame) const {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(frame) & m_frameMask;
+    return *reinterpret_cast<Variable*>(base + m_offset);
+  }
+
+ private:
+  Operand(uintptr_t offset, uintptr_t frameMask) : m_offset(offset), m_frameMask(frameMask) {}
+
+  uintptr_t m_offset = 0;
+  uintptr_t m_frameMask = 0;
+};
+
+// The arguments of a call, or the subscripts of an element.
+struct ArgumentList {
+  std::vector<Operand> operands;      // first to last
+  std::vector<const wchar_t*> names;  // of the last ones
+  ProcedureDesc* pCallee = nullptr;
+  Routine* pRoutine = nullptr;  // of a script procedure
+};
+
+// A step that met damage in its instruction has this for an opcode; the one after the last
+// instruction is an OP_RETURN.
+constexpr Opcode kIllegalOpcode{};
+
+// What the fast loop may try for a step; see fast_loop.cpp.
+enum class Shortcut : uint8_t {
+  None,
+  Jump,
+  JumpIfFalse,
+  Move,
+  Clear,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Remainder,
+  And,
+  Or,
+  Not,
+  Negate,
+  Compare,
+  CompareAndJump,
+  Next,
+  NextStep,
+  LoadElement,
+  StoreElement,
+  Call,
+  Return,
+};
+
+// The operands are those of the instruction, except:
+//   call           a: the object of a member; c: what takes the value, if bTakesValue
+//   element        a: the array; b: the first subscript; c: the value or the destination
+//   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
+struct Step {
+  enum Flag : uint8_t {
+    kHasAlias = 1,  // an operand is a ByRef parameter
+    kPolls = 2,     // the shortcut would pass a point at which the yield callback is due
+  };
+
+  // --- For the fast loop. A shortcut may do the work of the following instructions as well.
+  Shortcut shortcut = Shortcut::None;
+  uint8_t flags = 0;
+  uint8_t orders = 0;  // for which a comparison holds
+  Operand a;
+  Operand b;
+  Operand d;  // where the shortcut's value goes
+  const Step* pNext = nullptr;
+  const Step* pTarget = nullptr;
+
+  // --- For running the instruction by itself.
+  Opcode op = kIllegalOpcode;
+  bool bTakesValue = false;    // a call: the next instruction is the move of its value
+  bool bBindsElement = false;  // a load: the element is passed by reference
+  Operand c;
+  const ArgumentList* pArguments = nullptr;
+  Routine* pRoutine = nullptr;  // to which the instruction belongs; null for module-level code
+};
+
+// Everything here points into the store and into itself.
+struct LinkedCode {
+  LinkedCode(Context& ctx, std::span<const Instruction> code);
+  LinkedCode(const LinkedCode&) = delete;
+
+  Routine* RoutineOf(const ProcedureDesc& desc);
+
+  std::vector<Step> steps;
+  std::deque<ArgumentList> argumentLists;
+  std::unordered_map<const ProcedureDesc*, Routine> routines;
+};
+
+// How the program uses each slot.
+struct SlotUses {
+  SlotUses(const VariableStore& store, std::span<const Instruction> code);
+
+  std::vector<bool> readOnce;  // temporaries that one instruction reads
+  std::vector<bool> scratch;   // temporaries that only numeric operators write
+};
+
+// Fills in the steps' part for the fast loop (shortcuts.cpp).
+void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses);
+
+}  // namespace talmic

@@ -1,0 +1,113 @@
+#include "core/vm/program.h"
+
+#include <algorithm>
+
+#include "core/context.h"
+#include "core/vm/executor.h"
+
+namespace talmic {
+
+Program::Program(Context& ctx) : m_ctx(ctx) {}
+
+Program::~Program() = default;
+
+int Program::Emit(Opcode op, int a, int b, int c) {
+  m_executor.reset();
+  if (GetPosition() == kMaxInstructions) {
+    m_ctx.RaiseError(E_SCRIPT_TOO_LARGE);
+  } else {
+    Instruction in{op, static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                   static_cast<uint16_t>(c)};
+    in.line = m_ctx.nLine;
+    in.piece = m_ctx.nCurrentPiece;
+    m_code.push_back(in);
+  }
+  return GetPosition() - 1;
+}
+
+void Program::Truncate(int count) {
+  m_executor.reset();
+  m_nBreakpoints -= std::count_if(m_code.begin() + count, m_code.end(),
+                                  [](const Instruction& in) { return in.breakpoint; });
+  m_code.resize(count);
+}
+
+void Program::SetCode(std::vector<Instruction> code) {
+  m_executor.reset();
+  m_code = std::move(code);
+  for (Instruction& in : m_code) in.breakpoint = false;
+  m_nBreakpoints = 0;
+}
+
+Executor& Program::Linked() {
+  if (!m_executor) m_executor = std::make_unique<Executor>(m_ctx, m_code);
+  return *m_executor;
+}
+
+HRESULT Program::Run(StepMode mode, SourcePosition* stop) {
+  if (mode != StepMode::Plain) ClearDebugCursor();
+  const bool resumes = mode != StepMode::Plain && IsStopped();
+  return ShowingStop(resumes ? Linked().Resume(mode) : Linked().Start(mode), stop);
+}
+
+HRESULT Program::Execute() {
+  return Run(HasBreakpoints() || IsStopped() ? StepMode::Go : StepMode::Plain);
+}
+
+void Program::ClearDebugCursor() {
+  if (m_ctx.pfnClearDebugCursor) m_ctx.pfnClearDebugCursor(&m_ctx, m_ctx.hwndDebug);
+}
+
+HRESULT Program::ShowingStop(HRESULT outcome, SourcePosition* stop) {
+  const SourcePosition position =
+      outcome == S_SCRIPT_PAUSED ? ReportStopPosition() : SourcePosition{};
+  if (stop) *stop = position;
+  return outcome;
+}
+
+SourcePosition Program::ReportStopPosition() {
+  if (!IsStopped() || m_executor->StoppedRun()->ip == GetPosition()) return {};
+  const Instruction& in = m_code[m_executor->StoppedRun()->ip];
+  const SourcePosition position = SourcePosition::Of(in);
+  if (m_ctx.pfnSetDebugCursor) {
+    m_ctx.pfnSetDebugCursor(&m_ctx, m_ctx.hwndDebug, position.piece, position.line);
+  }
+  return position;
+}
+
+bool Program::IsRunning() const { return m_executor && m_executor->IsRunning(); }
+
+bool Program::IsStopped() const { return m_executor && m_executor->StoppedRun(); }
+
+void Program::Reset() {
+  if (m_executor) m_executor->ForgetStop();
+}
+
+int Program::CurrentInstruction() const {
+  return m_executor ? m_executor->CurrentInstruction() : -1;
+}
+
+Variable& Program::CellOf(int slot) {
+  return m_executor ? m_executor->CellOf(slot) : m_ctx.store[slot];
+}
+
+Variable* Program::FindLocal(int symbol) {
+  return m_executor ? m_executor->FindLocal(symbol) : nullptr;
+}
+
+HRESULT Program::MarkBreakpoint(int piece, int line, bool set) {
+  const auto first = std::ranges::find_if(
+      m_code, [=](const Instruction& in) { return in.piece == piece && in.line == line; });
+  if (first == m_code.end()) return E_FAIL;
+  m_nBreakpoints += set - first->breakpoint;
+  first->breakpoint = set;
+  return S_OK;
+}
+
+void Program::ShowBreakpoints(HWND window, UINT message) const {
+  for (int ip = 0; ip < GetPosition(); ++ip) {
+    if (m_code[ip].breakpoint) SendMessageW(window, message, TRUE, m_code[ip].line);
+  }
+}
+
+}  // namespace talmic

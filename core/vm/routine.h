@@ -1,0 +1,71 @@
+// A script procedure as the executor sees it: the plan of its frames, and the frames themselves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/values/procedure.h"
+#include "core/values/variable.h"
+
+namespace talmic {
+
+class VariableStore;
+
+// A frame is the cells of one activation: the Function's result, then the procedure's variables
+// and temporaries. Frames are kept for reuse, so that a call allocates nothing.
+class Routine {
+ public:
+  static constexpr int kResultCell = 0;
+  static constexpr int kNoCell = -1;
+
+  // `scratch` tells the slots that only ever hold the number an operator left there.
+  Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bool>& scratch);
+
+  const ProcedureDesc& Desc() const { return m_desc; }
+
+  // False when a parameter has no cell of its own, which only a damaged image brings about.
+  bool IsSound() const { return m_parameters.size() == m_desc.params.size(); }
+
+  // Where a slot is in a frame; kNoCell for one that all activations share.
+  int CellOf(int slot) const;
+
+  size_t FrameSize() const { return m_locals.size() + 1; }
+  const std::vector<uint16_t>& ParameterCells() const { return m_parameters; }
+  const std::vector<uint16_t>& CellsToClear() const { return m_cellsToClear; }
+
+  // A frame that is ready as it is, or null when Acquire has work to do.
+  Variable* ReadyFrame() const { return m_fixedArrays.empty() ? SpareFrame() : nullptr; }
+  Variable* SpareFrame() const { return m_spare.empty() ? nullptr : m_spare.back(); }
+
+  // A frame with every variable empty. Throws std::bad_alloc.
+  Variable* Acquire(Context& ctx);
+  void Release(Variable* frame) noexcept;
+
+  // The same for the ready frame, and for a frame whose cells are cleared already.
+  void TakeReadyFrame() { m_spare.pop_back(); }
+  void Recycle(Variable* frame) { m_spare.push_back(frame); }
+
+  // Gives back the memory of a deep recursion. No frame may be in use.
+  void Trim() noexcept;
+
+ private:
+  struct Local {
+    const Variable* pPattern;
+    int nRecordCell;  // of a field
+  };
+
+  void AddLocal(int slot, Variable& pattern, int recordCell, bool scratch);
+  void AddFrame();
+
+  ProcedureDesc& m_desc;
+  std::vector<Local> m_locals;         // cell 1 and up
+  std::vector<uint16_t> m_cellOfSlot;  // over the local range; 0 for none
+  std::vector<uint16_t> m_parameters;
+  std::vector<uint16_t> m_cellsToClear;  // when an activation ends; the result is not among them
+  std::vector<uint16_t> m_fixedArrays;   // made when one begins
+  std::vector<std::unique_ptr<Variable[]>> m_frames;
+  std::vector<Variable*> m_spare;  // has room for all frames
+};
+
+}  // namespace talmic

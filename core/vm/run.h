@@ -1,0 +1,71 @@
+// The state of one run of the program. It is all here and none of it on the machine's stack, so a
+// run can stop at any depth and go on later.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/vm/linker.h"
+#include "core/vm/program.h"
+#include "platform/com_ptr.h"
+
+namespace talmic {
+
+// The module's code, a call of a script procedure, or a GoSub. Each has its own error handling.
+struct Level {
+  static constexpr int kNoHandler = 0;
+  static constexpr int kResumeNext = -1;
+
+  Routine* pRoutine = nullptr;    // null in module-level code
+  Variable* pFrame = nullptr;     // a GoSub works in its procedure's frame
+  const Step* pOpener = nullptr;  // the call or GoSub in the level below
+  bool bGoSub = false;
+  bool bStepping = false;  // a debugger's step ends at this level's next line
+
+  int nOnErrorTarget = kNoHandler;  // or kResumeNext, or the handler's first instruction
+  int nActiveHandler = kNoHandler;
+  int nErrorIp = 0;  // what the active handler took the error of
+};
+
+// A For Each that has begun and not ended.
+struct OpenLoop {
+  const Variable* pFrame;
+  int nHeadIp;
+  size_t nNextElement = 0;             // over an array
+  CComPtr2<IEnumVARIANT> pEnumerator;  // over an object
+  bool bRepeating = false;             // its head is reached from its Next, not from above
+};
+
+struct Run {
+  Run() = default;
+  Run(const Run&) = delete;
+  ~Run() { Unwind(0); }
+
+  Level& Top() { return levels.back(); }
+  bool IsOver() const { return levels.empty(); }
+
+  // Ends the levels above the first `depth`, releasing what their variables hold.
+  void Unwind(size_t depth) noexcept;
+
+  StepMode mode = StepMode::Plain;
+  std::vector<Level> levels;
+  std::vector<OpenLoop> loops;  // oldest first
+  int ip = 0;                   // of the top level
+
+  bool bYieldDue = true;
+  unsigned nSkippedYields = 0;
+
+  int nStopLine = -1;               // a step does not end at the line from which it started
+  bool bResuming = false;           // nor does the breakpoint there stop it again
+  bool bStoppedFromWithin = false;  // by a run that a built-in started, such as a dialog's function
+
+  // Of a call for the host.
+  std::vector<Variable> arguments;
+  bool bArgumentsOutliveCall = false;  // the host keeps what it passed by reference until the end
+
+  Variable result;  // of the procedure that returned last
+
+  Run* pOuter = nullptr;  // while it runs: the run from within which it was started
+};
+
+}  // namespace talmic

@@ -1,0 +1,191 @@
+// Chooses what the fast loop tries for each step, and where it goes on from there. A shortcut may
+// take in the following instruction, whose own step stays as it is for whoever gets there
+// otherwise.
+
+#include "core/vm/linker.h"
+#include "core/vm/operators.h"
+
+namespace talmic {
+namespace {
+
+Shortcut ShortcutOfOperator(Opcode op) {
+  switch (op) {
+    case OP_ADD:
+      return Shortcut::Add;
+    case OP_SUB:
+      return Shortcut::Subtract;
+    case OP_MUL:
+      return Shortcut::Multiply;
+    case OP_DIV:
+      return Shortcut::Divide;
+    case OP_MOD:
+      return Shortcut::Remainder;
+    case OP_AND:
+      return Shortcut::And;
+    case OP_OR:
+      return Shortcut::Or;
+    case OP_NOT:
+      return Shortcut::Not;
+    case OP_NEG:
+      return Shortcut::Negate;
+    default:
+      return OrdersOf(op) ? Shortcut::Compare : Shortcut::None;
+  }
+}
+
+class Planner {
+ public:
+  Planner(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses)
+      : m_steps(steps), m_code(code), m_uses(uses), m_landing(steps.size(), code.size()) {}
+
+  void Plan() {
+    for (size_t ip = m_code.size(); ip-- > 0;) {
+      const size_t onward = OnwardFrom(ip);
+      const bool passes = onward > ip && m_steps[onward].pRoutine == m_steps[ip].pRoutine;
+      m_landing[ip] = passes ? m_landing[onward] : ip;
+    }
+    for (m_ip = 0; m_ip < m_code.size(); ++m_ip) {
+      m_staysInRoutine = true;
+      const Shortcut shortcut = Choose(m_steps[m_ip], m_code[m_ip]);
+      if (m_staysInRoutine) m_steps[m_ip].shortcut = shortcut;
+    }
+  }
+
+ private:
+  // Where an instruction leads that does nothing else; any other leads to itself.
+  size_t OnwardFrom(size_t ip) const {
+    if (ip == m_code.size()) return ip;
+    const Instruction& in = m_code[ip];
+    switch (m_steps[ip].op) {
+      case OP_PUSH:
+      case OP_PUSH_NAMED:
+        return ip + 1;
+      case OP_LOOP_IF_FALSE:
+        return in.a == kNoOperand ? ip + 1 : ip;
+      case OP_JUMP_OUT:
+        return in.a < m_code.size() && m_code[in.a].op == OP_FOR_EACH ? ip : in.c;
+      case OP_JUMP:
+      case OP_LOOP_JUMP:
+        return in.c;
+      default:
+        return ip;
+    }
+  }
+
+  // The first step at or after `ip` that has work to do, following one jump back.
+  const Step* Land(size_t ip) {
+    Step& from = m_steps[m_ip];
+    const size_t forward = m_landing[ip];
+    const size_t back = OnwardFrom(forward);
+    if (ip <= m_ip || back < forward) from.flags |= Step::kPolls;
+
+    const Step& to = m_steps[back < forward ? m_landing[back] : forward];
+    m_staysInRoutine &= m_steps[ip].pRoutine == from.pRoutine && to.pRoutine == from.pRoutine;
+    return &to;
+  }
+
+  // True when the next instruction is `op` and the only reader of what this one leaves in c.
+  bool FeedsNext(Opcode op) const {
+    const Step& next = m_steps[m_ip + 1];
+    const uint16_t result = m_code[m_ip].c;
+    return next.op == op && next.pRoutine == m_steps[m_ip].pRoutine &&
+           m_code[m_ip + 1].a == result && m_uses.readOnce[result];
+  }
+
+  // A value that is only moved on goes straight to where it ends up.
+  Shortcut Produce(Step& step, Shortcut shortcut) {
+    const Step& next = m_steps[m_ip + 1];
+    const bool fused = FeedsNext(OP_MOVE);
+    step.d = fused ? next.c : step.c;
+    if (fused) step.flags |= next.flags & Step::kHasAlias;
+    step.pNext = Land(m_ip + 1 + fused);
+    return shortcut;
+  }
+
+  Shortcut Branch(Step& step, Shortcut shortcut, size_t next, size_t target) {
+    step.pNext = Land(next);
+    step.pTarget = Land(target);
+    return shortcut;
+  }
+
+  Shortcut Choose(Step& step, const Instruction& in) {
+    if (const size_t onward = OnwardFrom(m_ip); onward != m_ip) {
+      step.pNext = Land(onward);
+      return Shortcut::Jump;
+    }
+    switch (step.op) {
+      case OP_MOVE:
+        step.d = step.c;
+        step.pNext = Land(m_ip + 1);
+        return Shortcut::Move;
+      case OP_CLEAR:
+        step.pNext = Land(m_ip + 1);
+        return step.flags & Step::kHasAlias ? Shortcut::None : Shortcut::Clear;
+      case OP_JUMP_IF_FALSE:
+      case OP_LOOP_IF_FALSE:
+        return Branch(step, Shortcut::JumpIfFalse, m_ip + 1, in.c);
+      case OP_FOR_TEST:
+        step.orders = OrdersOf(OP_LE);
+        return Branch(step, Shortcut::CompareAndJump, m_ip + 1, in.c + 1);
+      case OP_NEXT:
+        if (m_code[in.c].op == OP_FOR_EACH) return Shortcut::None;
+        return Branch(step, Shortcut::Next, m_ip + 1, in.c + 1);
+      case OP_NEXT_STEP:
+        step.d = step.c;
+        return Branch(step, Shortcut::NextStep, m_ip + 1, in.c + 1);
+      case OP_LOAD_ELEMENT:
+        return step.bBindsElement ? Shortcut::None : Produce(step, Shortcut::LoadElement);
+      case OP_STORE_ELEMENT:
+        step.d = step.c;
+        step.pNext = Land(m_ip + 1);
+        return Shortcut::StoreElement;
+      case OP_CALL:
+        return ChooseForCall(step);
+      case OP_RETURN:
+        return in.a != 0 && step.pRoutine ? Shortcut::Return : Shortcut::None;
+      default:
+        return ChooseForOperator(step);
+    }
+  }
+
+  Shortcut ChooseForOperator(Step& step) {
+    const Shortcut shortcut = ShortcutOfOperator(step.op);
+    if (shortcut == Shortcut::None) return shortcut;
+    step.orders = OrdersOf(step.op);
+    if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
+      return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);
+    }
+    return Produce(step, shortcut);
+  }
+
+  // pTarget is the callee's entry, and pNext where its return leads.
+  Shortcut ChooseForCall(Step& step) {
+    const ArgumentList& list = *step.pArguments;
+    const Routine* callee = list.pRoutine;
+    if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
+    const size_t entry = callee->Desc().nEntry;
+    if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
+    if (list.operands.size() != callee->Desc().params.size()) return Shortcut::None;
+
+    step.pNext = Land(m_ip + 1 + step.bTakesValue);
+    step.pTarget = &m_steps[m_landing[entry]];
+    step.flags |= Step::kPolls;
+    return Shortcut::Call;
+  }
+
+  const std::span<Step> m_steps;
+  const std::span<const Instruction> m_code;
+  const SlotUses& m_uses;
+  std::vector<size_t> m_landing;  // for each instruction, the first from there on that does work
+
+  size_t m_ip = 0;
+  bool m_staysInRoutine = true;  // the step at m_ip, so far
+};
+
+}  // namespace
+
+void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses) {
+  Planner(steps, code, uses).Plan();
+}
+
+}  // namespace talmic
