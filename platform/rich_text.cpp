@@ -13,11 +13,6 @@ namespace {
 
 constexpr UINT kUtf16CodePage = 1200;
 constexpr int kTwipsPerPoint = 20;
-constexpr LPARAM kAutoScroll = ECO_AUTOHSCROLL | ECO_AUTOVSCROLL;
-
-// Removing a line may cost time for every line after it, so a long text goes from its end, in
-// slices of this many lines.
-constexpr int kLinesClearedAtOnce = 100;
 
 // The messages that can change the text without changing its length.
 constexpr UINT kEditingMessages[] = {
@@ -50,30 +45,40 @@ class RichText::Detour {
       : m_text(text),
         m_caret(text.Caret()),
         m_anchor(text.m_nAnchor),
+        m_topLine(text.CallBase(EM_GETFIRSTVISIBLELINE)),
         m_eventMask(text.CallBase(EM_GETEVENTMASK)),
-        m_autoScroll(text.CallBase(EM_GETOPTIONS) & kAutoScroll) {
+        m_visible(IsWindowVisible(text.m_hWnd)) {
+    text.CallBase(EM_GETSCROLLPOS, 0, &m_scroll);
     text.CallBase(EM_SETEVENTMASK, 0, m_eventMask & events);
-    text.CallBase(EM_SETOPTIONS, ECOOP_AND, ~kAutoScroll);
+    if (m_visible) text.CallBase(WM_SETREDRAW, FALSE);
     text.CallBase(EM_HIDESELECTION, TRUE);
-    text.m_pTextDocument->Freeze(&m_freezeCount);
   }
   Detour(const Detour&) = delete;
 
   ~Detour() {
     m_text.SetSelection(m_anchor, m_caret);
-    m_text.m_pTextDocument->Unfreeze(&m_freezeCount);
+    m_text.m_nAnchor = m_anchor;
     m_text.CallBase(EM_HIDESELECTION, m_text.m_bSelectionHidden);
-    m_text.CallBase(EM_SETOPTIONS, ECOOP_OR, m_autoScroll);
+
+    // In a long text the scroll position is only roughly right.
+    m_text.CallBase(EM_SETSCROLLPOS, 0, &m_scroll);
+    const int drift = m_topLine - m_text.CallBase(EM_GETFIRSTVISIBLELINE);
+    if (drift != 0) m_text.CallBase(EM_LINESCROLL, 0, drift);
+
     m_text.CallBase(EM_SETEVENTMASK, 0, m_eventMask);
+    if (!m_visible) return;
+    m_text.CallBase(WM_SETREDRAW, TRUE);
+    RedrawWindow(m_text.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
   }
 
  private:
   RichText& m_text;
   int m_caret;
   int m_anchor;
+  int m_topLine;
+  POINT m_scroll{};
   LPARAM m_eventMask;
-  LPARAM m_autoScroll;
-  LONG m_freezeCount = 0;
+  bool m_visible;  // turning drawing back on would show a hidden window
 };
 
 // A detour that leaves no trace in the undo history or in the modified flag either.
@@ -204,7 +209,6 @@ void RichText::ReplaceSelection(std::wstring_view text) {
 
 void RichText::Overwrite(int position, std::wstring_view text) {
   const Detour detour(*this, ENM_CHANGE);
-  const ScopedValue anchor(m_nAnchor, position);
   SetSelection(position, position + text.size());
   ReplaceSelection(text);
 }
@@ -247,19 +251,6 @@ void RichText::SetTabStop(float points) {
   }
   SetSelection(0, -1);
   CallBase(EM_SETPARAFORMAT, 0, &format);
-}
-
-void RichText::Clear() {
-  {
-    const Unrecorded unrecorded(*this);
-    for (int line = m_lines.LineCount(); line > kLinesClearedAtOnce; line -= kLinesClearedAtOnce) {
-      SetSelection(m_lines.Line(line - kLinesClearedAtOnce).end, CurrentLength());
-      CallBase(EM_REPLACESEL, FALSE, "");
-    }
-  }
-  Send(WM_SETTEXT, 0, "");
-  CallBase(EM_EMPTYUNDOBUFFER);
-  CallBase(EM_SETMODIFY, FALSE);
 }
 
 void RichText::Load(std::wstring_view text) {

@@ -81,9 +81,7 @@ class RichText {
   // How many characters the window takes.
   int Limit() { return Send(EM_GETLIMITTEXT); }
 
-  // Each replaces the whole text, forgets the undo history and leaves the text unmodified. Clear is
-  // by far the quickest way to be rid of a long text.
-  void Clear();
+  // Each replaces the whole text, forgets the undo history and leaves the text unmodified.
   void Load(std::wstring_view text);
   void LoadRtf(std::string_view rtf);
 

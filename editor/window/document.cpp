@@ -79,7 +79,7 @@ template HRESULT CScriptEdit::SaveFile(const VARIANT*);
 void CScriptEdit::NewDocument() {
   ClearMarks(m_Bookmarks);
   ClearMarks(m_Breakpoints);
-  m_text.Clear();
+  m_text.Load({});
   m_text.SetTabStop(m_fTabStop);
 }
 

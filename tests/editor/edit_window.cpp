@@ -2,14 +2,17 @@
 
 namespace talmic::test {
 
+void EditWindow::SetUpTestSuite() {
+  const WNDCLASSA frameClass{.lpfnWndProc = FrameProc, .lpszClassName = "EditWindowFrame"};
+  RegisterClassA(&frameClass);
+  frame = CreateWindowA(frameClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400,
+                        nullptr, nullptr, nullptr, nullptr);
+}
+
 EditWindow::EditWindow() {
   constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
                                ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
-  const WNDCLASSA frameClass{.lpfnWndProc = FrameProc, .lpszClassName = "EditWindowFrame"};
-  RegisterClassA(&frameClass);
   EXPECT_EQ(talInitTalmicEdit(0), S_OK);
-  frame = CreateWindowA(frameClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400,
-                        nullptr, nullptr, nullptr, nullptr);
   SetWindowLongPtrA(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   edit = CreateWindowA(kEditWindowClass, "", kEditStyle, 0, 0, 600, 400, frame, nullptr, nullptr,
                        nullptr);
@@ -23,7 +26,9 @@ EditWindow::EditWindow() {
   }));
 }
 
-EditWindow::~EditWindow() { DestroyWindow(frame); }
+EditWindow::~EditWindow() {
+  while (const HWND child = GetWindow(frame, GW_CHILD)) DestroyWindow(child);
+}
 
 LRESULT CALLBACK EditWindow::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* test = reinterpret_cast<EditWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));

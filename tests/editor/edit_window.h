@@ -21,6 +21,10 @@ class EditWindow : public testing::Test {
   using Lines = std::vector<int>;
   using Range = std::pair<int, int>;
 
+  // A suite shares its frame: without a window manager, closing one takes seconds.
+  static void SetUpTestSuite();
+  static void TearDownTestSuite() { DestroyWindow(frame); }
+
   EditWindow();
   ~EditWindow() override;
 
@@ -51,7 +55,7 @@ class EditWindow : public testing::Test {
   Lines Breakpoints() { return MarkedLines(EDM_ENUMBREAKPOINTS); }
   COLORREF MarginColor(int line);
 
-  HWND frame;
+  static inline HWND frame;
   HWND edit;
   std::function<void()> onChange;  // called for each EN_CHANGE
 

@@ -22,8 +22,10 @@ void QueueKeys(std::initializer_list<WORD> keys) {
 
 void QueueText(std::string_view text) {
   for (const char character : text) {
-    const SHORT key = VkKeyScanA(character);
-    const bool shifted = HIBYTE(key) & 1;
+    // Asked for a parenthesis, the X keyboard map names a key that types nothing.
+    const bool parenthesis = character == '(' || character == ')';
+    const SHORT key = parenthesis ? (character == '(' ? '9' : '0') : VkKeyScanA(character);
+    const bool shifted = parenthesis || HIBYTE(key) & 1;
     shifted ? QueueKeys({VK_SHIFT, LOBYTE(key)}) : QueueKeys({LOBYTE(key)});
   }
 }
