@@ -16,9 +16,14 @@
 
 namespace talmic {
 
+// An entry of an interface map; the platform's header gives this interface no __uuidof.
+struct ObjectSafetyEntry : IObjectSafety {
+  static bool Answers(REFIID iid) { return iid == IID_IObjectSafety; }
+};
+
 // Belongs to its base thread: the one that made it, or that last reset it. Whatever calls the host
 // or runs a script must expect the object to be closed or reset when that call returns.
-class COleScript : public ComObject<IActiveScript, IActiveScriptParse32, IObjectSafety> {
+class COleScript : public ComObject<IActiveScript, IActiveScriptParse32, ObjectSafetyEntry> {
  public:
   HRESULT FinalConstruct() override;
 

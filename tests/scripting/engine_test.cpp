@@ -239,7 +239,7 @@ TEST_F(Engine, ACloneHasThePersistentItemsAndRunsByItself) {
 }
 
 TEST_F(Engine, DoesNotClaimToBeSafe) {
-  const auto safety = QueryAs<IObjectSafety>(engine.Get());
+  const auto safety = QueryAs<IObjectSafety>(engine.Get(), IID_IObjectSafety);
   const DWORD untrusted = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
   EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IActiveScript, untrusted, untrusted), E_FAIL);
   EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IActiveScript, untrusted, 0), S_OK);
