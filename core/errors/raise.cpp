@@ -170,7 +170,7 @@ void Context::ReportMessage(std::wstring_view text) {
   SetErrorRecord(*this, S_OK);
   ErrorRecord record = errorRecord;
   record.detail = record.message = terminated.c_str();
-  DeliverError(*this, record);
+  nErrorAction = DeliverError(*this, record);
 }
 
 }  // namespace talmic

@@ -45,7 +45,8 @@ class ImageWriter {
 
  private:
   std::wstring NameOf(int symbol) const {
-    return symbol > 0 && m_ctx.symbols.Contains(symbol) ? m_ctx.symbols[symbol].pszName : L"";
+    return std::wstring(
+        symbol > 0 && m_ctx.symbols.Contains(symbol) ? m_ctx.symbols[symbol].Unquoted() : L"");
   }
 
   bool IsNamedInImage(int slot) const {
@@ -64,7 +65,7 @@ class ImageWriter {
 
   ValueImage DescribeValue(int slot) {
     const Variable& cell = m_ctx.store[slot];
-    ValueImage value{.name = IsNamedInImage(slot) ? NameOf(cell.nSymbol) : L"",
+    ValueImage value{.name = NameOf(IsNamedInImage(slot) ? cell.nSymbol : kNoSymbol),
                      .type = cell.GetType(),
                      .bByRef = IsByRef(slot),
                      .bLiteral = cell.role >= Role::Temporary && !cell.FieldOwner(),
