@@ -63,7 +63,14 @@ std::optional<EntryHandle> ScriptContext::LookupSymbol(std::wstring_view name) {
 }
 
 void ScriptContext::SetDebugNotify(InstructionObserver* observer) {
-  if (Inner()) Inner()->program.SetDebugNotify(observer);
+  if (!Inner()) return;
+  Program& program = Inner()->program;
+  program.SetDebugNotify(observer);
+  if (observer) return;
+  for (const Instruction& in : program.Code()) {
+    const SourcePosition position = SourcePosition::Of(in);
+    if (in.breakpoint) program.ClearBreakpoint(position.piece, position.line);
+  }
 }
 
 }  // namespace talmic

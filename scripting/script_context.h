@@ -41,7 +41,7 @@ class ScriptContext {
 
   std::optional<EntryHandle> LookupSymbol(std::wstring_view name);
 
-  // Null ends the reports.
+  // Null ends the reports and clears the breakpoints, at which nobody would resume the run.
   void SetDebugNotify(InstructionObserver* observer);
 
  private:

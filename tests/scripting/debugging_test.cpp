@@ -107,7 +107,7 @@ TEST_F(Debugging, BreaksStepsAndContinues) {
     const char* notes;
   } kRuns[] = {
       {{}, "1 breakpoint 2 3"},
-      {{BREAKRESUMEACTION_STEP_INTO, BREAKRESUMEACTION_STEP_OVER}, "1 breakpoint step step 2 3"},
+      {{BREAKRESUMEACTION_STEP_INTO, BREAKRESUMEACTION_STEP_OVER}, "1 breakpoint step 2 step 3"},
       {{BREAKRESUMEACTION_STEP_OUT}, "1 breakpoint 2 3"},
   };
   for (const auto& run : kRuns) {
