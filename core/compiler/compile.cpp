@@ -139,11 +139,6 @@ void Compiler::Locate() {
   ctx.syntaxSpan = {scanner.Column(), scanner.Lookahead().text};
 }
 
-HRESULT Compiler::SyntaxError(const wchar_t* expected) {
-  Locate();
-  return ctx.RaiseError(E_SCRIPT_SYNTAX, expected);
-}
-
 HRESULT Compiler::Outcome(HRESULT actionResult) const {
   return ctx.Failed() ? ctx.Status() : actionResult;
 }

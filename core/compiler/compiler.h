@@ -26,9 +26,6 @@ struct Compiler {
   // The error that an action raised, or else what it returned.
   HRESULT Outcome(HRESULT actionResult) const;
 
-  // Raises a syntax error at the token that the parser is looking at.
-  HRESULT SyntaxError(const wchar_t* expected = nullptr);
-
   HRESULT RaiseErrorAtNode(HRESULT hr, const ParseNode& node, const wchar_t* detail = nullptr);
 
   // Between these two, the names that get a meaning are local.

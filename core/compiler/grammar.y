@@ -139,8 +139,8 @@ eols: Eol | eols Eol;
 
 // ------------------------------------------------------------------------------------- Procedures
 
-sub_name: procedure_name                            { $$ = parser.ActOn(NAME(FuncName), ActFuncName, false); };
-function_name: typed_procedure_name                 { $$ = parser.ActOn(NAME(FuncName), ActFuncName, true); };
+sub_name: procedure_name                 { $$ = parser.ActOn(NAME(FuncName), ActFuncName, false); };
+function_name: typed_procedure_name       { $$ = parser.ActOn(NAME(FuncName), ActFuncName, true); };
 
 procedure_name: Ident | DeclaredFuncName;
 typed_procedure_name: procedure_name | Identifier;
@@ -160,7 +160,7 @@ parameter_list
 
 parameter
   : optional passing parameter_name as_clause
-                                  { $$ = JOIN($1, $2, parser.ActOn(JOIN($3, $4), ActSetDeclaredKind)); }
+                              { $$ = JOIN($1, $2, parser.ActOn(JOIN($3, $4), ActSetDeclaredKind)); }
   ;
 
 parameter_name: def_name | typed_def_name | def_array_name "(" ")";
@@ -185,13 +185,13 @@ declaration
                                                     { $$ = JOIN($3, $4, $5, $6); }
   ;
 
-declared_sub: procedure_name                        { $$ = {}; parser.Act(ActDeclareName, LAST_SYMBOL); };
-declared_function: typed_procedure_name             { $$ = {}; parser.Act(ActDeclareName, LAST_SYMBOL); };
+declared_sub: procedure_name                  { $$ = {}; parser.Act(ActDeclareName, LAST_SYMBOL); };
+declared_function: typed_procedure_name       { $$ = {}; parser.Act(ActDeclareName, LAST_SYMBOL); };
 
 library
   : %empty                                          { $$ = {}; }
   | Lib StringLiteral                               { $$ = NODE(LibName); }
-  | Ident                                           { $$ = {}; parser.Act(ActLibIdent, LAST_SYMBOL); }
+  | Ident                                         { $$ = {}; parser.Act(ActLibIdent, LAST_SYMBOL); }
   ;
 
 alias
@@ -205,8 +205,8 @@ declared_parameters
                                                     { $$ = NODE(DeclVarList, $3); }
   ;
 
-begin_parameters: %empty                            { $$ = {}; parser.GetScanner().BeginParameters(); };
-end_parameters: %empty                              { $$ = {}; parser.GetScanner().EndParameters(); };
+begin_parameters: %empty                        { $$ = {}; parser.GetScanner().BeginParameters(); };
+end_parameters: %empty                            { $$ = {}; parser.GetScanner().EndParameters(); };
 
 declared_list: %empty { $$ = {}; } | some_declared;
 
@@ -236,12 +236,12 @@ any_name
   | DeclaredTypeName
   ;
 
-def_name: any_name                                  { $$ = parser.ActOn(NAME(DefIdent), ActDefIdent); };
-typed_def_name: Identifier                          { $$ = parser.ActOn(NAME(DefIdent), ActDefIdent); };
+def_name: any_name                              { $$ = parser.ActOn(NAME(DefIdent), ActDefIdent); };
+typed_def_name: Identifier                      { $$ = parser.ActOn(NAME(DefIdent), ActDefIdent); };
 
 def_array_name
-  : any_name                                        { $$ = parser.ActOn(NAME(DefArrayName), ActDefArrayName); }
-  | Identifier                                      { $$ = parser.ActOn(NAME(DefArrayName), ActDefArrayName); }
+  : any_name                             { $$ = parser.ActOn(NAME(DefArrayName), ActDefArrayName); }
+  | Identifier                           { $$ = parser.ActOn(NAME(DefArrayName), ActDefArrayName); }
   ;
 
 dim_items
@@ -250,7 +250,7 @@ dim_items
   ;
 
 dim_item
-  : def_name as_clause                              { $$ = parser.ActOn(JOIN($1, $2), ActSetDeclaredKind); }
+  : def_name as_clause                      { $$ = parser.ActOn(JOIN($1, $2), ActSetDeclaredKind); }
   | typed_def_name
   | def_array_name dim_bounds as_clause             { $$ = JOIN($1, $2, $3); }
   ;
@@ -302,14 +302,15 @@ const_defs
   ;
 
 const_def
-  : const_name as_clause "=" const_value            { $$ = parser.ActOn(JOIN($1, $2, $4), ActConstDef); }
-  | typed_const_name "=" const_value                { $$ = parser.ActOn(JOIN($1, $3), ActConstDef); }
+  : const_name as_clause "=" const_value       { $$ = parser.ActOn(JOIN($1, $2, $4), ActConstDef); }
+  | typed_const_name "=" const_value               { $$ = parser.ActOn(JOIN($1, $3), ActConstDef); }
   ;
 
-const_name: any_name          { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
-typed_const_name: Identifier  { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
+const_name: any_name    { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
+typed_const_name: Identifier
+                        { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
 
-type_name: Ident                  { $$ = ACTION(DefTypeName); parser.GetScanner().ExpectMemberName(); };
+type_name: Ident              { $$ = ACTION(DefTypeName); parser.GetScanner().ExpectMemberName(); };
 
 type_lines
   : type_line
@@ -395,7 +396,7 @@ loop
   | While expr Eol lines Wend                       { $$ = NODE(DoCondLoop, $2, $4); }
   | For name "=" expr To expr Eol lines next        { $$ = NODE(For, $2, $4, $6, $8, $9); }
   | For name "=" expr To expr Step expr Eol lines next
-                                                    { $$ = NODE(ForStep, $2, $4, $6, $8, $10, $11); }
+                                                   { $$ = NODE(ForStep, $2, $4, $6, $8, $10, $11); }
   | For Each operand In argument Eol lines next_element
                                                     { $$ = NODE(ForEach, $3, $5, $7, $8); }
   ;
@@ -688,10 +689,10 @@ const_value
 
 dialog_head
   : Begin Dialog dialog_name number "," number dialog_tail
-                                                    { $$ = parser.ActOn(JOIN($3, $4, $6, $7), ActDialogBegin); }
+                                        { $$ = parser.ActOn(JOIN($3, $4, $6, $7), ActDialogBegin); }
   ;
 
-dialog_name: Ident          { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredDlgTypeName); };
+dialog_name: Ident    { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredDlgTypeName); };
 
 dialog_tail
   : "," dialog_title                                { $$ = $2; }
@@ -721,7 +722,7 @@ dialog_control
   | control_class field                             { $$ = COMPILE(OptionGroup, $2); }
   ;
 
-control_class: Ident                                { $$ = {}; parser.Act(ActControlClass, LAST_SYMBOL); };
+control_class: Ident                         { $$ = {}; parser.Act(ActControlClass, LAST_SYMBOL); };
 
 area: number "," number "," number "," number       { $$ = COMPILE(DefineArea, $1, $3, $5, $7); };
 
@@ -749,7 +750,7 @@ dialog_text
 
 // -------------------------------------------------------------------------------------- Form text
 
-form_head: begin_class Ident Ident                  { $$ = {}; parser.Act(ActFormBegin, LAST_SYMBOL); };
+form_head: begin_class Ident Ident              { $$ = {}; parser.Act(ActFormBegin, LAST_SYMBOL); };
 
 begin_class: Begin class_library any_dot;
 class_library: VB | Ident | Identifier;
@@ -772,7 +773,7 @@ form_control
                                                     { $$ = COMPILE(DefControl); }
   ;
 
-control_name: Ident                                 { $$ = {}; parser.Act(ActControlName, LAST_SYMBOL); };
+control_name: Ident                           { $$ = {}; parser.Act(ActControlName, LAST_SYMBOL); };
 
 control_properties: control_property Eol | control_properties control_property Eol;
 
@@ -841,7 +842,10 @@ bool CanShift(yypstate* yyps, yytoken_kind_t terminal) {
 yypstate* Parser::NewState() { return yypstate_new(); }
 void Parser::StateDeleter::operator()(yypstate* state) const { yypstate_delete(state); }
 
-HRESULT Parser::PushToken(Token token) { return PushTerminal(m_state.get(), Terminal(token), *this); }
+HRESULT Parser::PushToken(Token token) {
+  return PushTerminal(m_state.get(), Terminal(token), *this);
+}
+
 HRESULT Parser::PushArguments() { return PushTerminal(m_state.get(), TOKEN_Arguments, *this); }
 
 bool Parser::Accepts(Token token) const { return CanShift(m_state.get(), Terminal(token)); }

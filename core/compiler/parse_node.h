@@ -9,42 +9,27 @@
 
 namespace talmic {
 
-// The kinds that declare or define something come first, then statements and expressions.
 // clang-format off
-#define TALMIC_NODE_KINDS(X)                                                                       \
-  X(Arg) X(Base) X(ComboBox) X(CtrlLeft) X(CtrlProp) X(Declare) X(DeclVarList) X(DefArrayName)     \
-  X(DefControl) X(DefIdent) X(DefineArea) X(DefName) X(DefTypeName) X(DialogDef) X(Explicit)       \
-  X(FormLeft) X(FormProp) X(FuncName) X(Function) X(GConst) X(GDim) X(GetProperty) X(ItemRef)      \
-  X(LConst) X(NamedParam) X(ObjectRef) X(OkButton) X(OptionGroup) X(Param) X(Picture)              \
-  X(PushButton) X(SetType) X(Stmts) X(Type) X(VbForm) X(Add) X(AddCon) X(AliasName) X(And)         \
-  X(AndCon) X(Append) X(ArrayRef) X(ArrIdent) X(AsArray) X(Assign) X(Binary) X(Bounds) X(ByVal)    \
-  X(CallFunc) X(CallMethod) X(Case) X(CaseElse) X(CaseOr) X(CatCon) X(Close) X(Concat)             \
-  X(DateFunc) X(DateStmt) X(Dialog) X(Div) X(DivCon) X(DlgIdent) X(DoCondLoop) X(EDoLoopCond)      \
-  X(Else) X(ElseIf) X(End) X(Eq) X(Eqv) X(ErrorGoTo) X(ErrorNext) X(ExitLoop) X(ExitSub) X(For)    \
-  X(ForEach) X(ForStep) X(FPrint) X(FuncRef) X(FuncVarList) X(FWrite) X(Ge) X(Get) X(GoSub)        \
-  X(GoTo) X(Gt) X(Ident) X(If) X(Imp) X(Input) X(InputFunc) X(InputStmt) X(IntNum) X(Is) X(LDim)   \
-  X(Le) X(LeftFunc) X(LibName) X(LineInput) X(LineLabel) X(LNot) X(Lt) X(MemberOf) X(MemberRef)    \
-  X(MissingParam) X(Mod) X(Mul) X(MulCon) X(Name) X(Ne) X(Neg) X(NewObj) X(Next) X(Not)            \
-  X(ObjAssign) X(ObjMethod) X(Open) X(OptionalKw) X(Or) X(OrCon) X(Output) X(ParamName) X(Pow)     \
-  X(Preserve) X(Print) X(Put) X(Range) X(RdWr) X(Read) X(ReDim) X(ResumeLine) X(ResumeNext)        \
-  X(Return) X(SDoLoopCond) X(SeekFunc) X(SeekStmt) X(Select) X(Static) X(StmtSeq) X(Stop)          \
-  X(StrIdent) X(String) X(StringFunc) X(StrSize) X(SubCon) X(Subtract) X(TempVar) X(With)          \
-  X(WithObj) X(Write) X(Xor) X(XorCon)
-// clang-format on
-
 enum class NodeKind : uint8_t {
-#define X(name) name,
-  TALMIC_NODE_KINDS(X)
-#undef X
-};
+  // Declarations and definitions.
+  Arg, Base, ComboBox, CtrlLeft, CtrlProp, Declare, DeclVarList, DefArrayName, DefControl, DefIdent,
+  DefineArea, DefName, DefTypeName, DialogDef, Explicit, FormProp, FuncName, Function, GDim,
+  GetProperty, ItemRef, NamedParam, ObjectRef, OkButton, OptionGroup, Param, Picture, PushButton,
+  SetType, Stmts, Type, VbForm,
 
-inline constexpr const wchar_t* kNodeKindNames[] = {
-#define X(name) L"" #name,
-    TALMIC_NODE_KINDS(X)
-#undef X
+  // Statements and expressions.
+  Add, AddCon, AliasName, And, AndCon, Append, ArrayRef, ArrIdent, AsArray, Assign, Binary, Bounds,
+  ByVal, CallFunc, CallMethod, Case, CaseElse, CaseOr, CatCon, Close, Concat, DateFunc, DateStmt,
+  Dialog, Div, DivCon, DlgIdent, DoCondLoop, EDoLoopCond, Else, ElseIf, End, Eq, Eqv, ErrorGoTo,
+  ErrorNext, ExitLoop, ExitSub, For, ForEach, ForStep, FPrint, FuncRef, FuncVarList, FWrite, Ge,
+  Get, GoSub, GoTo, Gt, Ident, If, Imp, Input, InputFunc, InputStmt, IntNum, Is, LDim, Le, LeftFunc,
+  LibName, LineInput, LineLabel, LNot, Lt, MemberOf, MemberRef, Mod, Mul, MulCon, Name, Ne, Neg,
+  NewObj, Next, Not, ObjAssign, ObjMethod, Open, OptionalKw, Or, OrCon, Output, ParamName, Pow,
+  Preserve, Print, Put, Range, RdWr, Read, ReDim, ResumeLine, ResumeNext, Return, SDoLoopCond,
+  SeekFunc, SeekStmt, Select, Static, StmtSeq, Stop, StrIdent, String, StringFunc, StrSize, SubCon,
+  Subtract, TempVar, With, WithObj, Write, Xor, XorCon,
 };
-
-inline constexpr size_t kNodeKindCount = std::size(kNodeKindNames);
+// clang-format on
 
 // Nodes live in the parser's pool, and only until the module item they belong to is compiled.
 struct ParseNode {

@@ -9,6 +9,7 @@ namespace {
 using Form = TokenMatch::Form;
 
 constexpr wchar_t kFirstNonAscii = 0x80;
+constexpr wchar_t kEndOfTextMark = 0x1A;  // Ctrl-Z, which like NUL ends a text
 
 // Longer operators come before their prefixes.
 constexpr Token kOperators[] = {

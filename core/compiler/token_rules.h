@@ -38,7 +38,4 @@ bool IsNameCharacter(wchar_t c);
 // The number of characters before the first line break or end-of-text mark.
 size_t LineLength(std::wstring_view text);
 
-// Ctrl-Z, which like NUL ends a text.
-inline constexpr wchar_t kEndOfTextMark = 0x1A;
-
 }  // namespace talmic

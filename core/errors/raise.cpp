@@ -9,8 +9,6 @@
 namespace talmic {
 namespace {
 
-constexpr wchar_t kEndOfText = 26;
-
 WORD KindOf(HRESULT hr) {
   constexpr HRESULT kNamesASymbol = 0x8000;
   switch (hr) {
@@ -75,7 +73,8 @@ ErrorTexts DescribeError(Context& ctx, const wchar_t* detail) {
     ctx.pErr->Record(ctx.nErrorNumber ? ctx.nErrorNumber : record.hresult, description);
   }
 
-  const std::wstring place = record.line ? L" on line: " + std::to_wstring(record.line) : L"";
+  std::wstring place;
+  if (record.line != 0) place = L" on line: " + std::to_wstring(record.line);
   ErrorTexts texts{.message = L"Error" + place + L" - " + description};
   if (detail) texts.detail = detail;
   if (ctx.nErrorNumber != 0) texts.message += DetailSuffix(record.hresult, detail);
@@ -88,7 +87,7 @@ ErrorTexts DescribeSyntaxError(Context& ctx, const wchar_t* expected) {
   ctx.nErrorNumber = 0;
   if (column >= 0) {
     record.column = column;
-    record.length = token.starts_with(kEndOfText) ? 0 : token.size();
+    record.length = token.size();
   }
   if (!expected) {
     record.kind = TAL_KIND_SYMBOL_ERROR;
