@@ -80,7 +80,7 @@ ErrorAction AskHost(const Context& ctx, ErrorRecord record) {
 }  // namespace
 
 std::wstring DetailSuffix(HRESULT hr, const wchar_t* detail) {
-  return hr == E_FAIL && detail ? L" <" + std::wstring(detail) + L">" : L"";
+  return hr == E_FAIL && detail ? L" <" + std::wstring(detail) + L">" : std::wstring();
 }
 
 ErrorAction DeliverError(Context& ctx, const ErrorRecord& record) {
