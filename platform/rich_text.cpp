@@ -14,11 +14,15 @@ namespace {
 constexpr UINT kUtf16CodePage = 1200;
 constexpr int kTwipsPerPoint = 20;
 
-// The messages that can change the text without changing its length.
-constexpr UINT kEditingMessages[] = {
-    WM_CHAR,      WM_KEYDOWN,  WM_SYSKEYDOWN, WM_IME_CHAR,    WM_IME_COMPOSITION,
-    WM_SETTEXT,   WM_PASTE,    WM_UNDO,       EM_UNDO,        EM_REDO,
-    EM_SETTEXTEX, EM_STREAMIN, EM_REPLACESEL, EM_PASTESPECIAL};
+// Whether a message may change the text and yet leave its length, so that only reading it tells.
+bool MayReplaceText(UINT message, WPARAM key) {
+  constexpr UINT kMessages[] = {WM_CHAR,        WM_SYSKEYDOWN, WM_IME_CHAR, WM_IME_COMPOSITION,
+                                WM_SETTEXT,     WM_PASTE,      WM_UNDO,     EM_UNDO,
+                                EM_REDO,        EM_SETTEXTEX,  EM_STREAMIN, EM_REPLACESEL,
+                                EM_PASTESPECIAL};
+  if (message != WM_KEYDOWN) return std::ranges::count(kMessages, message);
+  return key == VK_RETURN || key == VK_INSERT || GetKeyState(VK_CONTROL) < 0;
+}
 
 DWORD CALLBACK ReadFromView(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* read) {
   auto& rest = *reinterpret_cast<std::string_view*>(cookie);
@@ -68,7 +72,7 @@ class RichText::Detour {
     m_text.CallBase(EM_SETEVENTMASK, 0, m_eventMask);
     if (!m_visible) return;
     m_text.CallBase(WM_SETREDRAW, TRUE);
-    RedrawWindow(m_text.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    InvalidateRect(m_text.m_hWnd, nullptr, FALSE);
   }
 
  private:
@@ -127,7 +131,7 @@ LRESULT RichText::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 
   const TextRange selection = CurrentSelection();
   if (m_nAnchor != selection.end) m_nAnchor = selection.start;
-  if (std::ranges::count(kEditingMessages, message) || CurrentLength() != m_lines.Length()) {
+  if (MayReplaceText(message, wParam) || CurrentLength() != m_lines.Length()) {
     Refresh();
   }
   return result;
