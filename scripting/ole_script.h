@@ -14,10 +14,6 @@
 #include "scripting/critical_section.h"
 #include "scripting/script_runtime.h"
 
-// MinGW's header leaves this out.
-__CRT_UUID_DECL(IObjectSafety, 0xcb5bdc81, 0x93c1, 0x11cf, 0x8f, 0x20, 0x00, 0x80, 0x5f, 0x2c, 0xd0,
-                0x64)
-
 namespace talmic {
 
 // An entry of an interface map; the platform's header gives this interface no __uuidof.
