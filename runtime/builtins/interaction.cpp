@@ -80,7 +80,7 @@ OwnedVariant ShowHtmlDialog(Context& ctx, const std::wstring& url, Variable*) {
 }
 
 void RtlSendKeys(Context& ctx, std::wstring_view keys, int16_t) {
-  const std::optional<KeyQueue> queue = ParseSendKeys(WideToAnsi(keys));
+  const std::optional<KeyQueue> queue = ParseSendKeys(keys);
   if (!queue) {
     ctx.RaiseInvalidCall(1);
     return;

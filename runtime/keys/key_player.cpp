@@ -11,25 +11,25 @@ std::optional<KeyEvent> KeyPlayer::NextPlaybackKey() {
   if (m_pressed) return KeyEvent{*std::exchange(m_pressed, std::nullopt), false, IsSystemState()};
   if (m_rest.empty()) return std::nullopt;
 
-  const uint8_t vk = m_rest.front();
+  const Key key = m_rest.front();
   m_rest = m_rest.subspan(1);
-  if (vk == VK_SHIFT) return Toggle(vk, m_bShift);
-  if (vk == VK_CONTROL) return Toggle(vk, m_bCtrl);
-  if (vk == VK_MENU) return ToggleAlt();
+  if (key.vk == VK_SHIFT) return Toggle(key, m_bShift);
+  if (key.vk == VK_CONTROL) return Toggle(key, m_bCtrl);
+  if (key.vk == VK_MENU) return ToggleAlt();
 
-  m_pressed = vk;
+  m_pressed = key;
   m_bAltAlone = false;
-  return KeyEvent{vk, true, IsSystemState()};
+  return KeyEvent{key, true, IsSystemState()};
 }
 
-KeyEvent KeyPlayer::Toggle(uint8_t vk, bool& isDown) {
+KeyEvent KeyPlayer::Toggle(Key key, bool& isDown) {
   isDown = !isDown;
-  return {vk, isDown, IsSystemState()};
+  return {key, isDown, IsSystemState()};
 }
 
 // The release of Alt is a system key only for a tap, which is what activates a menu bar.
 KeyEvent KeyPlayer::ToggleAlt() {
-  KeyEvent event = Toggle(VK_MENU, m_bAlt);
+  KeyEvent event = Toggle({VK_MENU}, m_bAlt);
   if (m_bAlt) {
     m_bAltAlone = true;
   } else {

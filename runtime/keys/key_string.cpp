@@ -3,68 +3,67 @@
 
 #include <windows.h>
 
-#include <charconv>
-#include <cstring>
+#include <cwchar>
+#include <string>
 #include <utility>
+
+#include "platform/text.h"
 
 namespace talmic {
 namespace {
 
-// A key as VkKeyScan describes it: the virtual key, and above it the modifiers that it needs.
-using ScannedKey = uint16_t;
+// What VkKeyScan answers: a virtual key and, above it, the modifiers that it needs.
+constexpr SHORT kNoKey = -1;
 constexpr uint8_t kNeedsShift = 0x01;
 constexpr uint8_t kNeedsCtrlAndAlt = 0x06;
 
-constexpr std::pair<std::string_view, uint8_t> kKeyNames[] = {
-    {"BACKSPACE", VK_BACK},
-    {"BKSP", VK_BACK},
-    {"BREAK", VK_CANCEL},
-    {"BS", VK_BACK},
-    {"CAPSLOCK", VK_CAPITAL},
-    {"CLEAR", VK_CLEAR},
-    {"DEL", VK_DELETE},
-    {"DELETE", VK_DELETE},
-    {"DOWN", VK_DOWN},
-    {"END", VK_END},
-    {"ENTER", VK_RETURN},
-    {"ESC", VK_ESCAPE},
-    {"ESCAPE", VK_ESCAPE},
-    {"F1", VK_F1},
-    {"F2", VK_F2},
-    {"F3", VK_F3},
-    {"F4", VK_F4},
-    {"F5", VK_F5},
-    {"F6", VK_F6},
-    {"F7", VK_F7},
-    {"F8", VK_F8},
-    {"F9", VK_F9},
-    {"F10", VK_F10},
-    {"F11", VK_F11},
-    {"F12", VK_F12},
-    {"F13", VK_F13},
-    {"F14", VK_F14},
-    {"F15", VK_F15},
-    {"F16", VK_F16},
-    {"HELP", VK_HELP},
-    {"HOME", VK_HOME},
-    {"INSERT", VK_INSERT},
-    {"LEFT", VK_LEFT},
-    {"NUMLOCK", VK_NUMLOCK},
-    {"PGDN", VK_NEXT},
-    {"PGUP", VK_PRIOR},
-    {"PRTSC", VK_SNAPSHOT},
-    {"RIGHT", VK_RIGHT},
-    {"SCROLLOCK", VK_SCROLL},
-    {"TAB", VK_TAB},
-    {"UP", VK_UP},
+constexpr std::pair<std::wstring_view, uint8_t> kKeyNames[] = {
+    {L"BACKSPACE", VK_BACK},
+    {L"BKSP", VK_BACK},
+    {L"BREAK", VK_CANCEL},
+    {L"BS", VK_BACK},
+    {L"CAPSLOCK", VK_CAPITAL},
+    {L"CLEAR", VK_CLEAR},
+    {L"DEL", VK_DELETE},
+    {L"DELETE", VK_DELETE},
+    {L"DOWN", VK_DOWN},
+    {L"END", VK_END},
+    {L"ENTER", VK_RETURN},
+    {L"ESC", VK_ESCAPE},
+    {L"ESCAPE", VK_ESCAPE},
+    {L"F1", VK_F1},
+    {L"F2", VK_F2},
+    {L"F3", VK_F3},
+    {L"F4", VK_F4},
+    {L"F5", VK_F5},
+    {L"F6", VK_F6},
+    {L"F7", VK_F7},
+    {L"F8", VK_F8},
+    {L"F9", VK_F9},
+    {L"F10", VK_F10},
+    {L"F11", VK_F11},
+    {L"F12", VK_F12},
+    {L"F13", VK_F13},
+    {L"F14", VK_F14},
+    {L"F15", VK_F15},
+    {L"F16", VK_F16},
+    {L"HELP", VK_HELP},
+    {L"HOME", VK_HOME},
+    {L"INSERT", VK_INSERT},
+    {L"LEFT", VK_LEFT},
+    {L"NUMLOCK", VK_NUMLOCK},
+    {L"PGDN", VK_NEXT},
+    {L"PGUP", VK_PRIOR},
+    {L"PRTSC", VK_SNAPSHOT},
+    {L"RIGHT", VK_RIGHT},
+    {L"SCROLLOCK", VK_SCROLL},
+    {L"TAB", VK_TAB},
+    {L"UP", VK_UP},
 };
 
-std::optional<ScannedKey> LookupKeyName(std::string_view name) {
-  if (name.size() == 1) return VkKeyScanA(name[0]);
-  for (auto [known, key] : kKeyNames) {
-    if (known.size() == name.size() && _strnicmp(known.data(), name.data(), name.size()) == 0) {
-      return key;
-    }
+std::optional<Key> LookupKeyName(std::wstring_view name) {
+  for (auto [known, vk] : kKeyNames) {
+    if (EqualsNoCase(known, name)) return Key{vk};
   }
   return std::nullopt;
 }
@@ -72,7 +71,7 @@ std::optional<ScannedKey> LookupKeyName(std::string_view name) {
 // Keeps its own stack of what is open, so that no depth of nesting can exhaust the thread's.
 class KeyStringParser {
  public:
-  explicit KeyStringParser(std::string_view keys) : m_rest(keys) {}
+  explicit KeyStringParser(std::wstring_view keys) : m_rest(keys) {}
 
   std::optional<KeyQueue> Parse() {
     while (!m_rest.empty()) {
@@ -88,61 +87,68 @@ class KeyStringParser {
   static constexpr uint8_t kGroup = 0;
 
   bool ParseSendKeysItem() {
-    const char character = m_rest.front();
+    const wchar_t character = m_rest.front();
     m_rest.remove_prefix(1);
     switch (character) {
-      case '+':
+      case L'+':
         return HoldModifier(VK_SHIFT);
-      case '^':
+      case L'^':
         return HoldModifier(VK_CONTROL);
-      case '%':
+      case L'%':
         return HoldModifier(VK_MENU);
-      case '(':
+      case L'(':
         m_open.push_back(kGroup);
         return true;
-      case '{':
+      case L'{':
         return ParseNamedKey();
-      case '~':
-        return QueueKey(VK_RETURN);
+      case L'~':
+        return QueueKey({VK_RETURN});
       default:
-        return character == ')' && IsInGroup() ? CloseGroup() : QueueKey(VkKeyScanA(character));
+        return character == L')' && IsInGroup() ? CloseGroup() : QueueCharacter(character);
     }
   }
 
   // The first character always belongs to the name, which is how "{}}" names the closing brace.
   bool ParseNamedKey() {
-    const size_t close = m_rest.find('}', 1);
+    const size_t close = m_rest.find(L'}', 1);
     if (close == m_rest.npos) return false;
-    const std::string_view inside = m_rest.substr(0, close);
+    const std::wstring_view inside = m_rest.substr(0, close);
     m_rest.remove_prefix(close + 1);
 
-    const size_t blank = inside.find(' ', 1);
-    const std::optional<ScannedKey> key = LookupKeyName(inside.substr(0, blank));
+    const size_t blank = inside.find(L' ', 1);
+    const std::wstring_view name = inside.substr(0, blank);
     const size_t count = blank == inside.npos ? 1 : ParseCount(inside.substr(blank));
-    return key && count > 0 && count <= kMaxQueuedKeys && QueueKey(*key, count);
+    if (count == 0 || count > kMaxQueuedKeys) return false;
+    if (name.size() == 1) return QueueCharacter(name.front(), count);
+    const std::optional<Key> key = LookupKeyName(name);
+    return key && QueueKey(*key, count);
   }
 
   // Gives 0 for anything but a number.
-  static size_t ParseCount(std::string_view text) {
-    while (text.starts_with(' ')) text.remove_prefix(1);
-    size_t count = 0;
-    std::from_chars(text.data(), text.data() + text.size(), count);
-    return count;
+  static size_t ParseCount(std::wstring_view text) {
+    return std::wcstol(std::wstring(text).c_str(), nullptr, 10);
   }
 
-  bool QueueKey(ScannedKey key, size_t count = 1) {
+  bool QueueCharacter(wchar_t character, size_t count = 1) {
+    const SHORT key = VkKeyScanW(character);
+    if (key == kNoKey) return QueueKey({VK_PACKET, character}, count);
+
     if (HIBYTE(key) & kNeedsShift) HoldModifier(VK_SHIFT);
     if (HIBYTE(key) == kNeedsCtrlAndAlt) {
       HoldModifier(VK_CONTROL);
       HoldModifier(VK_MENU);
     }
-    m_queue.insert(m_queue.end(), count, LOBYTE(key));
+    return QueueKey({LOBYTE(key)}, count);
+  }
+
+  bool QueueKey(Key key, size_t count = 1) {
+    m_queue.insert(m_queue.end(), count, key);
     ReleaseModifiers();
     return true;
   }
 
   bool HoldModifier(uint8_t modifier) {
-    m_queue.push_back(modifier);
+    m_queue.push_back({modifier});
     m_open.push_back(modifier);
     return true;
   }
@@ -155,19 +161,19 @@ class KeyStringParser {
 
   // A modifier applies to the one key or group that follows it.
   void ReleaseModifiers() {
-    for (; !m_open.empty() && !IsInGroup(); m_open.pop_back()) m_queue.push_back(m_open.back());
+    for (; !m_open.empty() && !IsInGroup(); m_open.pop_back()) m_queue.push_back({m_open.back()});
   }
 
   bool IsInGroup() const { return !m_open.empty() && m_open.back() == kGroup; }
 
-  std::string_view m_rest;
+  std::wstring_view m_rest;
   KeyQueue m_queue;
-  std::vector<uint8_t> m_open;  // Held modifiers and open groups, innermost last.
+  std::vector<uint8_t> m_open;  // held modifiers and open groups, innermost last
 };
 
 }  // namespace
 
-std::optional<KeyQueue> ParseSendKeys(std::string_view keys) {
+std::optional<KeyQueue> ParseSendKeys(std::wstring_view keys) {
   return KeyStringParser(keys).Parse();
 }
 

@@ -1,6 +1,7 @@
 // The two ways in which keys reach the system: the journal playback hook and SendInput.
 #include "runtime/keys/playback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -29,10 +30,13 @@ bool IsExtendedKey(uint8_t vk) {
 INPUT InputOf(KeyEvent event) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
-  input.ki.wVk = event.vk;
-  input.ki.wScan = ScanCodeOf(event.vk);
+  if (event.key.vk == VK_PACKET) {
+    input.ki = {.wScan = event.key.character, .dwFlags = KEYEVENTF_UNICODE};
+  } else {
+    input.ki = {.wVk = event.key.vk, .wScan = ScanCodeOf(event.key.vk)};
+  }
   if (!event.bDown) input.ki.dwFlags |= KEYEVENTF_KEYUP;
-  if (IsExtendedKey(event.vk)) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+  if (IsExtendedKey(event.key.vk)) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
   return input;
 }
 
@@ -53,11 +57,15 @@ class Playback {
     if (m_quitCode) PostQuitMessage(*m_quitCode);
   }
 
-  PlaybackResult Play(bool& hookIsSilent) {
-    if (m_event && !hookIsSilent && InstallHook()) {
-      WaitForHook();
-      hookIsSilent = !m_bHookWorks && !m_bCancelled;
-    }
+  // False when the hook was installed and never called.
+  bool PlayThroughHook() {
+    if (!m_event || !InstallHook()) return true;
+    WaitForHook();
+    return m_bHookWorks || m_bCancelled;
+  }
+
+  // Sends whatever the hook has not played.
+  PlaybackResult Finish() {
     if (m_bCancelled) return PlaybackResult::Cancelled;
     if (!SendRest()) return PlaybackResult::Blocked;
     while (DispatchOneMessage()) continue;
@@ -67,7 +75,7 @@ class Playback {
   // The system asks for the same event until it skips to the next.
   void DescribeEvent(EVENTMSG& message) const {
     message.message = MessageOf(*m_event);
-    message.paramL = MAKEWORD(m_event->vk, ScanCodeOf(m_event->vk));
+    message.paramL = MAKEWORD(m_event->key.vk, ScanCodeOf(m_event->key.vk));
     message.paramH = 1;
     message.time = GetTickCount();
   }
@@ -128,18 +136,22 @@ class Playback {
   }
 
   KeyPlayer m_player;
-  std::optional<KeyEvent> m_event;  // The next to play; there is one while the hook is installed.
+  std::optional<KeyEvent> m_event;  // the next to play; there is one while the hook is installed
   HHOOK m_hHook = nullptr;
   DWORD m_lastProgress = 0;
   bool m_bHookWorks = false;
   bool m_bCancelled = false;
-  std::optional<int> m_quitCode;  // Of a WM_QUIT, which belongs to the host's own loop.
+  std::optional<int> m_quitCode;  // of a WM_QUIT, which belongs to the host's own loop
 };
 
 }  // namespace
 
 PlaybackResult PlayKeys(const KeyQueue& queue, bool& hookIsSilent) {
-  return Playback(queue).Play(hookIsSilent);
+  // A journal has no event for a character without a key.
+  const bool hasOnlyKeys = std::ranges::count(queue, VK_PACKET, &Key::vk) == 0;
+  Playback playback(queue);
+  if (hasOnlyKeys && !hookIsSilent) hookIsSilent = !playback.PlayThroughHook();
+  return playback.Finish();
 }
 
 }  // namespace talmic
