@@ -39,6 +39,8 @@ const ParseNode* FindCalledName(Scanner& scanner, Parser& parser) {
 std::optional<CallAtCaret> ParseFragment(std::wstring_view text) {
   return GuardedOr(std::optional<CallAtCaret>(), [&]() -> std::optional<CallAtCaret> {
     SymbolTable symbols(kNamePoolSize);
+    // No built-ins are registered here, so nothing else turns this keyword into a function's name.
+    symbols.Lookup(TokenText(Token::Left))->kind = Token::Identifier;
     Scanner scanner(symbols);
     Parser parser(scanner, kNodeCapacity, nullptr);
     scanner.Start(text);

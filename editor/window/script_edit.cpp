@@ -64,9 +64,6 @@ std::optional<LRESULT> CScriptEdit::HandleStandardMessage(UINT message, WPARAM w
     case WM_MOUSEWHEEL:
       HidePopups();
       return std::nullopt;
-    case WM_WINDOWPOSCHANGED:
-      // Straight on to WM_SIZE: the rich edit would lay out the whole text a second time.
-      return DefWindowProcA(m_hWnd, message, wParam, lParam);
     case WM_SETTEXT:
       return OnSetText(As<const char*>(lParam));
     case EM_GETHANDLE:

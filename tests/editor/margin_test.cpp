@@ -38,6 +38,17 @@ TEST_F(Margin, EachOperationShowsInTheMargin) {
   EXPECT_EQ(Send(EDM_ENUMBOOKMARKS, 0), E_INVALIDARG);
 }
 
+TEST_F(Margin, TheTextFillsTheRestOfAWindowThatHasGrown) {
+  MoveWindow(edit, 0, 0, 0, 0, FALSE);
+  MoveWindow(edit, 0, 0, 700, 500, FALSE);
+  RECT expected;
+  GetClientRect(edit, &expected);
+  expected.left = 19;
+  RECT text;
+  Send(EM_GETRECT, 0, &text);
+  EXPECT_TRUE(EqualRect(&text, &expected)) << text.left << " to " << text.right;
+}
+
 TEST_F(Margin, NextAndPreviousGoRound) {
   SetText("1\n2\n3\n4\n5\n6\n7\n8");
   EXPECT_EQ(Send(EDM_BOOKMARKOP, iopGotoNext), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
