@@ -86,7 +86,7 @@ void CodeGenerator::AssignToElement(int slot, ParseNode& indexed, ParseNode* arg
                                     Use use) {
   if (m_store[slot].GetProcedure()) {
     Fail(E_SCRIPT_ASSIGNMENT_NOT_ALLOWED, indexed);
-  } else if (IndexesObject(slot, indexed)) {
+  } else if (IndexesObject(slot, indexed, use)) {
     EmitItemCall(slot, arguments, use, value);
   } else if (CheckIndexable(slot, indexed) &&
              CheckRecordType(m_store[slot].GetRecordType(), indexed, value)) {

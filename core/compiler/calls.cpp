@@ -76,7 +76,7 @@ int CodeGenerator::EmitProcedureCall(int procedure, ParseNode& name, ParseNode* 
 
 int CodeGenerator::EmitIndexing(int slot, ParseNode& indexed, ParseNode* arguments, Use use) {
   if (use == Use::Call && !arguments) return Fail(DISP_E_PARAMNOTOPTIONAL, indexed);
-  if (IndexesObject(slot, indexed)) return EmitItemCall(slot, arguments, use);
+  if (IndexesObject(slot, indexed, use)) return EmitItemCall(slot, arguments, use);
   if (!CheckIndexable(slot, indexed)) return m_ctx.nEmptySlot;
 
   const int count = PushUnnamedArguments(arguments);
@@ -85,13 +85,13 @@ int CodeGenerator::EmitIndexing(int slot, ParseNode& indexed, ParseNode* argumen
   return element;
 }
 
-// A Variant variable or field is taken for an array, unless Set has given the variable an object.
-// What a call or an element gives is taken for an object.
-bool CodeGenerator::IndexesObject(int slot, const ParseNode& indexed) const {
+// The element instructions cope with a Variant that turns out to hold an object, but they know no
+// Set, and would store into a temporary's copy of an array without complaint.
+bool CodeGenerator::IndexesObject(int slot, const ParseNode& indexed, Use use) const {
   const Variable& cell = m_store[slot];
   if (cell.GetType() != VT_VARIANT) return cell.GetType() == VT_DISPATCH;
-  if (IsMemberAccess(indexed)) return false;
-  return indexed.pChild || indexed.pSymbol->kind == Token::DeclaredObjName;
+  if (cell.HoldsOwnValue()) return use != Use::Get;
+  return use == Use::PutRef && indexed.pSymbol->kind == Token::DeclaredObjName;
 }
 
 bool CodeGenerator::CheckIndexable(int slot, const ParseNode& indexed) {

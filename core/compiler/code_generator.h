@@ -93,7 +93,7 @@ class CodeGenerator {
   int CompileNamedCall(ParseNode& name, ParseNode* arguments, Use use);
   int EmitProcedureCall(int procedure, ParseNode& name, ParseNode* arguments, Use use);
   int EmitIndexing(int slot, ParseNode& indexed, ParseNode* arguments, Use use);
-  bool IndexesObject(int slot, const ParseNode& indexed) const;
+  bool IndexesObject(int slot, const ParseNode& indexed, Use use) const;
   bool CheckIndexable(int slot, const ParseNode& indexed);
   int PushArguments(ParseNode* first);
   int PushUnnamedArguments(ParseNode* first);
