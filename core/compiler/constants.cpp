@@ -81,6 +81,7 @@ HRESULT ActConstDef(Compiler& compiler, ParseNode& name) {
   if (symbol.nSlot || compiler.declaredNames.contains(&symbol)) {
     return compiler.RaiseErrorAtNode(TYPE_E_AMBIGUOUSNAME, name, symbol.pszName);
   }
+  if (name.nValue && AsClauseOf(name)) return ctx.RaiseError(E_SCRIPT_SYNTAX, L"=");
   const DeclaredType declared = TypeOfDeclaration(compiler, name);
   Variable constant;
   if (IsValueType(declared.type) && declared.type != VT_DISPATCH) constant.SetType(declared.type);

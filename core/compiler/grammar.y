@@ -303,12 +303,10 @@ const_defs
 
 const_def
   : const_name as_clause "=" const_value       { $$ = parser.ActOn(JOIN($1, $2, $4), ActConstDef); }
-  | typed_const_name "=" const_value               { $$ = parser.ActOn(JOIN($1, $3), ActConstDef); }
   ;
 
-const_name: any_name    { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
-typed_const_name: Identifier
-                        { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
+const_name: constant    { $$ = parser.ActOn(NAME(DefName), ActDefName, Token::DeclaredConstName); };
+constant: any_name | Identifier;
 
 type_name: Ident              { $$ = ACTION(DefTypeName); parser.GetScanner().ExpectMemberName(); };
 

@@ -206,7 +206,7 @@ int CodeGenerator::CompileSnapshot(ParseNode& node) {
   const int slot = CompileNode(node);
   if (slot != VariableStore::kResultSlot && m_store[slot].HoldsOwnValue()) return slot;
   const VARTYPE type = m_store[slot].GetType();
-  const int copy = m_store.AddTemporary(IsValueType(type) ? type : VARTYPE{VT_VARIANT});
+  const int copy = AddReceiver(IsValueType(type) ? type : VARTYPE{VT_VARIANT});
   m_emit.EmitMove(copy, slot);
   return copy;
 }

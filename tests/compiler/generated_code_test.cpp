@@ -58,10 +58,11 @@ TEST(GeneratedCode, ATemporaryKeepsItsObjectForItsStatementOnly) {
     return S_OK;
   });
   Script script;
-  talSetGlobalObjectVarA(script, "o", &object);
-  talSetGlobalObjectVarA(script, "probe", &probe);
+  talSetGlobalObjectVarW(script, L"o", &object);
+  talSetGlobalObjectVarW(script, L"probe", &probe);
   ASSERT_EQ(script.Run(R"(
     Dim start, held(0)
+    start = probe.Count
     Sub Show
       Print probe.Count - start
     End Sub
@@ -69,7 +70,6 @@ TEST(GeneratedCode, ATemporaryKeepsItsObjectForItsStatementOnly) {
       Set Same = o
     End Function
 
-    start = probe.Count
     o.Self.Self.Value = 0: Show
     Set held(0) = Same(): held(0).Echo 1: held(0) = 0: Show
     If o.Self Then Print "no" Else Show
@@ -101,9 +101,10 @@ TEST(GeneratedCode, TheTypeInformationDescribesEachProcedure) {
   ASSERT_EQ(talGetScriptDispatch(script, dispatch.Put()), S_OK);
   CComPtr2<ITypeInfo> type;
   ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_NEUTRAL, type.Put()), S_OK);
-  ASSERT_EQ(TypeAttr(type.Get())->cFuncs, 2);
+  EXPECT_NE(FuncDesc(type.Get(), 2).Status(), S_OK);
 
   const FuncDesc fill(type.Get(), 0);
+  ASSERT_EQ(fill.Status(), S_OK);
   const TYPEDESC& items = fill->lprgelemdescParam[0].tdesc;
   ASSERT_EQ(items.vt, VT_PTR);
   ASSERT_EQ(items.lptdesc->vt, VT_SAFEARRAY);
@@ -111,6 +112,7 @@ TEST(GeneratedCode, TheTypeInformationDescribesEachProcedure) {
   EXPECT_EQ(fill->lprgelemdescParam[1].tdesc.vt, VT_VOID);
 
   const FuncDesc area(type.Get(), 1);
+  ASSERT_EQ(area.Status(), S_OK);
   EXPECT_EQ(area->elemdescFunc.tdesc.vt, VT_I4);
   EXPECT_EQ(area->lprgelemdescParam[0].tdesc.vt, VT_R8);
   wchar_t function[] = L"area", parameter[] = L"HEIGHT";

@@ -23,14 +23,14 @@ TEST(HostLibrary, LendsItsConstantsRecordsAndFunctions) {
   LibraryScript script;
   ASSERT_EQ(script.Run(R"(
     Dim a As Corners, b As corners, p As Part
+    SetRect a, 1, 2, bottom:=4, right:=3
     Sub Show(c As Corners)
       Print c.top, c.bottom, negative
     End Sub
-    SetCorners a, 1, 2, bottom:=4, right:=3
     b = a
     Show b
     Dim elsewhere As Place
-    Print Len(elsewhere), Measure(ScreenWidth), p Is Nothing)"),
+    Print Len(elsewhere), GetSystemMetrics(ScreenWidth), p Is Nothing)"),
             S_OK)
       << script.LastError();
   EXPECT_EQ(script.Output(),
@@ -41,7 +41,7 @@ TEST(HostLibrary, RefusesWhatItLacksOrCannotGive) {
   const std::pair<const char*, HRESULT> refusals[] = {
       {"Dim a As Unheard", TYPE_E_UNDEFINEDTYPE},
       {"Dim a As Packet", HRESULT_FROM_WIN32(ERROR_UNSUPPORTED_TYPE)},
-      {"Print Measure(1, 2)", DISP_E_BADPARAMCOUNT},
+      {"Print GetSystemMetrics(1, 2)", DISP_E_BADPARAMCOUNT},
       {"Set a = New HostLibrary.Unheard", DISP_E_UNKNOWNNAME},
       {"Set a = New HostLibrary.Part", E_SCRIPT_CANNOT_COMPLETE},
   };

@@ -74,6 +74,7 @@ TEST(SemanticError, Types) {
       {"Type T\n a As T\nEnd Type", 2, DISP_E_UNKNOWNNAME, "T"},
       {"Type T\n a As String * 9000\n b As String * 9000\nEnd Type", 3, DISP_E_OVERFLOW},
       {"Const s = \"a\"\nPrint -s", 2, E_SCRIPT_SYNTAX},
+      {"Const c% As Integer = 1", 1, E_SCRIPT_SYNTAX, "="},
       {"Const a = 1 / 0", 1, E_SCRIPT_RUNTIME},
   });
 }
