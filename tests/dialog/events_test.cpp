@@ -21,12 +21,12 @@ Begin Dialog D 200, 100, "Events", .F
   DropComboBox 4, 70, 60, 40, items(), .Typed
 End Dialog
 Dim v As D
+items(0) = "a": items(1) = 2.5: others(1) = 7
+Print "result", Dialog(v), v.Who
 Function F(id As String, action As Integer, value As Integer) As Integer
 )" + body +
          R"(
 End Function
-items(0) = "a": items(1) = 2.5: others(1) = 7
-Print "result", Dialog(v), v.Who
 )";
 }
 
@@ -76,25 +76,48 @@ TEST_F(Events, EndInTheFunctionEndsTheRun) {
   EXPECT_EQ(result, S_SCRIPT_END);
 }
 
+TEST_F(Events, TheCallersHandlerTakesAnErrorOfTheFunction) {
+  expectsError = true;
+  const std::string text =
+      "On Error Resume Next\n" + WithFunction("If action = 2 Then F = 1 / Len(\"\")");
+  Show(text, [&] { Press("Check"); });
+  EXPECT_EQ(result, S_OK);
+}
+
+TEST_F(Events, ABreakpointInTheFunctionClosesTheDialogAndPauses) {
+  ASSERT_EQ(script.Compile(WithFunction("If action <> 2 Then Exit Function\nPrint id")), S_OK);
+  ASSERT_EQ(talSetBreakpoint(script, 1, 17), S_OK);
+  OnNextDialog([](HWND shown) { Click(FindChild(shown, "Check")); });
+  int line = 0;
+  EXPECT_EQ(talDebugGo(script, nullptr, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(line, 17);
+  EXPECT_EQ(talDebugGo(script, nullptr, &line), S_OK);
+  EXPECT_EQ(script.Output(), "Ticked\nresult 0 ");
+}
+
 TEST_F(Events, DlgBuiltinsWorkTheControls) {
   const std::string body = R"(If id <> "Push me" Or action <> 2 Then Exit Function
   F = 1
   Print DlgControlID("ticked"), DlgControlID("nope"), DlgControlHWND(99), DlgControlHWND(Empty)
   Print DlgHWND() <> 0, DlgControlHWND(2) = DlgControlHWND("Ticked")
-  Print DlgEnable("Who"), DlgEnable("Who"), DlgEnable("OK", False), DlgEnable("nope", True)
+  toggled = DlgEnable("Who")
+  Print toggled, DlgEnable("Who"), DlgEnable("OK", False), DlgEnable("nope", True)
   Print DlgVisible(2), DlgVisible("Listed", True)
-  Print DlgText("Who", String(60000, "x") & String(10000, "y")) <> "", Len(DlgText("Who"))
+  DlgText "Who", String(60000, "x") & String(10000, "y")
   DlgValue "Ticked", 1
-  Print DlgValue("Ticked"), DlgValue("Who"), DlgText("Listed"), DlgText("nope", "back")
-  Print DlgListBoxArray("Listed"), DlgListBoxArray("Listed", others), DlgText("Listed")
-  Print DlgListBoxArray("Typed", items), DlgListBoxArray("Typed"), DlgListBoxArray("Typed", 5)
-  Print DlgFocus("Typed"), DlgFocus()
+  Print Len(DlgText("Who")), DlgValue("Ticked"), DlgValue("Who"), DlgText("nope", "back")
+  Print DlgListBoxArray("Listed"), DlgText("Listed")
+  walked = DlgListBoxArray("Listed", others)
+  Print walked, DlgText("Listed")
+  walked = DlgListBoxArray("Typed", items)
+  Print walked, DlgListBoxArray("Typed"), DlgListBoxArray("Typed", 5)
+  DlgFocus "Typed"
+  Print DlgFocus()
   DlgSetPicture "Shown", ")" TALMIC_SOURCE_DIR R"(/examples/pizza.bmp")";
   Show(WithFunction(body), [&] {
     Press("Push me");
-    EXPECT_EQ(
-        script.Output(),
-        "2 -1 0 0\nTrue True\n0 -1 0 1\n0 1\nTrue 70000\n1 0 a back\n2 3 7\n3 2 0\nTyped Typed");
+    EXPECT_EQ(script.Output(),
+              "2 -1 0 0\nTrue True\n0 -1 0 1\n0 1\n70000 1 0 back\n2 a\n3 7\n3 2 0\nTyped");
     EXPECT_FALSE(IsWindowEnabled(At(3)) || IsWindowVisible(At(2)));
     EXPECT_NE(SendMessageA(At(6), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     Press("Cancel");

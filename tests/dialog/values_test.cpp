@@ -41,7 +41,6 @@ Sub Main
   v.Who = "Ann": v.Choice = 1: v.Dropped = 2: v.Typed = "own"
   Print Dialog(v), v.Who, v.Ticked, v.Choice, v.Listed, v.Dropped, v.Typed, v.Pressed
 End Sub
-Main
 )";
 
 TEST_F(Values, GoInAndComeBackWithOk) {
@@ -105,9 +104,9 @@ TEST_F(Values, TheLastOf255ControlsAreLikeTheFirst) {
 }
 
 TEST_F(Values, TextsGivenByNameShowTheVariable) {
-  const std::string text = "Dim heading\nSub Ask(label)\n" +
+  const std::string text = "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
                            DialogOf("PushButton 4, 4, 60, 14, label\n", "heading") +
-                           "heading = \"Late\"\nDialog v\nEnd Sub\nAsk \"Go\"";
+                           "heading = \"Late\"\nDialog v\nEnd Sub";
   Show(text, [&] {
     EXPECT_EQ(WindowText(window), "Late");
     Press("Go");

@@ -276,8 +276,8 @@ void ReceiveEveryCallback(int wide) {
   }
 
   CHECK(talCompile(script) == S_OK);
-  CHECK(Logged(wide ? "W:dim total 3;W:proc Main 0;W:unknown fromHost;W:proc Spare 2;"
-                    : "A:dim total;A:proc 1 Main 0;A:unknown fromHost;A:proc 1 Spare 2 5 2 4008;"));
+  CHECK(Logged(wide ? "W:dim total 3;W:unknown fromHost;W:proc Main 0;W:proc Spare 2;"
+                    : "A:dim total;A:unknown fromHost;A:proc 1 Main 0;A:proc 1 Spare 2 5 2 4008;"));
   g_log[0] = '\0';
   CHECK(talExecute(script) == S_OK);
   CHECK(Logged(wide ? "yield;W:call Twice;W:address Negate;W:-42;"
