@@ -80,8 +80,7 @@ TEST_F(Events, TheCallersHandlerTakesAnErrorOfTheFunction) {
   expectsError = true;
   const std::string text =
       "On Error Resume Next\n" + WithFunction("If action = 2 Then F = 1 / Len(\"\")");
-  Show(text, [&] { Press("Check"); });
-  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(Show(text + "Print Err.Number", [&] { Press("Check"); }), "11");
 }
 
 TEST_F(Events, ABreakpointInTheFunctionClosesTheDialogAndPauses) {
