@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "core/context.h"
+#include "core/vm/fast_cell.h"
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/variant.h"
@@ -44,14 +45,14 @@ constexpr VARTYPE kAnyType = 255;
 // --- Parameters
 
 // Holds what a parameter of type T receives, for the time of the call. Load is only called for an
-// argument that was given, and raises when it does not convert.
+// argument that was given, and raises when it does not convert. Where there is a LoadDirectly, it
+// takes what needs no conversion, without a call, or answers false.
 template <typename T>
 struct Argument;
 
 template <typename T, VARTYPE Type>
 struct PlainArgument {
   static constexpr VARTYPE kType = Type;
-  T& Get() { return value; }
   T value{};
 };
 
@@ -65,13 +66,25 @@ struct ConvertedArgument : PlainArgument<T, Type> {
 template <>
 struct Argument<bool> : ConvertedArgument<bool, VT_BOOL, &Value::ToBoolean> {};
 template <>
-struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {};
+struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {
+  bool LoadDirectly(FastCell cell) {
+    value = cell.Whole();
+    return cell.IsWhole() && value == cell.Whole();
+  }
+};
+
 template <>
-struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {};
+struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {
+  bool LoadDirectly(FastCell cell) { return cell.GetLong(value); }
+};
+
 template <>
 struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {};
 template <>
-struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {};
+struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {
+  bool LoadDirectly(FastCell cell) { return cell.GetDouble(value); }
+};
+
 template <>
 struct Argument<OleDate> : ConvertedArgument<OleDate, VT_DATE, &Value::ToDate> {};
 
@@ -80,6 +93,11 @@ struct Argument<Count> : PlainArgument<Count, VT_UINT> {
   void Load(BuiltinCall& call, size_t index) {
     value = call.args[index]->ToLong(call.ctx);
     if (value > kMaxCount) call.ctx.RaiseInvalidCall(index + 1);
+  }
+
+  bool LoadDirectly(FastCell cell) {
+    value = cell.Whole();
+    return cell.IsWhole() && value <= kMaxCount;
   }
 };
 
@@ -93,20 +111,24 @@ struct Argument<std::wstring> : PlainArgument<std::wstring, VT_BSTR> {
 
 // A String's own characters, for a function that only computes.
 template <>
-struct Argument<std::wstring_view> {
-  static constexpr VARTYPE kType = VT_BSTR;
-
+struct Argument<std::wstring_view> : PlainArgument<std::wstring_view, VT_BSTR> {
   // The arguments before this one are loaded after it. An object among them may run any code for
   // its default property, so then the text is copied.
   void Load(BuiltinCall& call, size_t index) {
     text = call.args[index]->ToString(call.ctx);
     for (const Variable* earlier : call.args.first(index)) {
-      if (earlier->GetCurrentType() == VT_DISPATCH) text = Text(text.Copy());
+      if (earlier->GetCurrentType() == VT_DISPATCH) text = Text(text->Copy());
     }
+    value = text->View();
   }
 
-  std::wstring_view Get() const { return text.View(); }
-  Text text;
+  bool LoadDirectly(FastCell cell) {
+    const String* own = cell.OwnText();
+    if (own) value = own->View();
+    return own;
+  }
+
+  std::optional<Text> text;
 };
 
 template <>
@@ -120,11 +142,13 @@ struct Argument<OwnedVariant> : PlainArgument<OwnedVariant, VT_VARIANT> {
 template <>
 struct Argument<Value> : PlainArgument<Value, kAnyType> {
   void Load(BuiltinCall& call, size_t index) { value = call.args[index]->Read(); }
+  bool LoadDirectly(FastCell cell) { return value = cell.Cell().Read(), true; }
 };
 
 template <>
 struct Argument<Variable*> : PlainArgument<Variable*, kAnyType> {
   void Load(BuiltinCall& call, size_t index) { value = call.args[index]; }
+  bool LoadDirectly(FastCell cell) { return value = &cell.Cell(), true; }
 };
 
 template <>
@@ -133,21 +157,31 @@ struct Argument<DialogBlock> : PlainArgument<DialogBlock, kDialogType> {
 };
 
 template <typename T>
-struct Argument<std::optional<T>> : Argument<T> {
-  void Load(BuiltinCall& call, size_t index) {
-    Argument<T>::Load(call, index);
-    given = true;
-  }
-
-  std::optional<T> Get() { return given ? std::optional<T>(Argument<T>::Get()) : std::nullopt; }
-  bool given = false;
-};
+struct Argument<std::optional<T>> : Argument<T> {};
 
 // False after raising an error.
 template <typename T>
 bool LoadArgument(BuiltinCall& call, size_t index, Argument<T>& argument) {
   if (index < call.args.size()) argument.Load(call, index);
   return !call.ctx.Failed();
+}
+
+template <typename T>
+bool LoadArgumentDirectly(const BuiltinCall& call, size_t index, Argument<T>& argument) {
+  if constexpr (requires(FastCell cell) { argument.LoadDirectly(cell); }) {
+    return index >= call.args.size() || argument.LoadDirectly(*call.args[index]);
+  }
+  return false;
+}
+
+template <typename T>
+T& Pass(const BuiltinCall&, size_t, Argument<T>& argument) {
+  return argument.value;
+}
+
+template <typename T>
+std::optional<T> Pass(const BuiltinCall& call, size_t index, Argument<std::optional<T>>& argument) {
+  return index < call.args.size() ? std::optional<T>(argument.value) : std::nullopt;
 }
 
 // --- Results
@@ -178,9 +212,24 @@ inline Value ValueOf(const Bstr& text) { return Value::Chars(text.View()); }
 inline Value ValueOf(const CComPtr2<IDispatch>& object) { return Value::Object(object.Get()); }
 inline Value ValueOf(const Value& value) { return value; }
 
+inline bool StoreDirectly(FastCell cell, const Value& value) {
+  switch (value.type) {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+      return cell.PutWhole(value.type, value.lVal);
+    case VT_R8:
+      return cell.PutDouble(value.dblVal);
+    case VT_BSTR:
+      return cell.PutText(value.View());
+    default:
+      return false;
+  }
+}
+
 template <typename T>
 void StoreResult(BuiltinCall& call, const T& result) {
-  call.result.Assign(call.ctx, ValueOf(result));
+  if (!StoreDirectly(call.result, ValueOf(result))) call.result.Assign(call.ctx, ValueOf(result));
 }
 
 // An array moves into the result cell.
@@ -199,20 +248,37 @@ struct Adapter {
   static constexpr VARTYPE kResult = kResultType<Result>;
   static constexpr std::array<VARTYPE, sizeof...(Params)> kParams{Argument<Params>::kType...};
 
-  static void Call(BuiltinCall& call) { Call(call, std::index_sequence_for<Params...>()); }
+  // Flattened, so that a small built-in with arguments of its own types makes no call at all.
+  [[gnu::flatten]] static void Call(BuiltinCall& call) {
+    if (!CallDirectly(call, kIndexes)) CallConverting(call, kIndexes);
+  }
 
  private:
+  using Loaded = std::tuple<Argument<Params>...>;
+  static constexpr std::index_sequence_for<Params...> kIndexes{};
+
+  template <size_t... I>
+  static bool CallDirectly(BuiltinCall& call, std::index_sequence<I...>) {
+    Loaded arguments;
+    if (!(LoadArgumentDirectly(call, I, std::get<I>(arguments)) && ...)) return false;
+    Complete(call, Pass(call, I, std::get<I>(arguments))...);
+    return true;
+  }
+
   // Arguments are converted from the last to the first.
   template <size_t... I>
-  static void Call(BuiltinCall& call, std::index_sequence<I...>) {
+  [[gnu::noinline]] static void CallConverting(BuiltinCall& call, std::index_sequence<I...>) {
     [[maybe_unused]] constexpr size_t kLast = sizeof...(I) - 1;
-    std::tuple<Argument<Params>...> arguments;
+    Loaded arguments;
     if (!(LoadArgument(call, kLast - I, std::get<kLast - I>(arguments)) && ...)) return;
+    Complete(call, Pass(call, I, std::get<I>(arguments))...);
+  }
 
+  static void Complete(BuiltinCall& call, auto&&... arguments) {
     if constexpr (std::is_void_v<Result>) {
-      Invoke(call, std::get<I>(arguments).Get()...);
+      Invoke(call, arguments...);
     } else {
-      Result result = Invoke(call, std::get<I>(arguments).Get()...);
+      Result result = Invoke(call, arguments...);
       if (!call.ctx.Failed()) StoreResult(call, result);
     }
   }

@@ -27,6 +27,10 @@ class FastCell {
     return (Type() & (VT_ARRAY | VT_BYREF)) == VT_ARRAY ? m_cell->parray : nullptr;
   }
 
+  const String* OwnText() const {
+    return Type() == VT_BSTR && !m_cell->nFixedLength ? &m_cell->text : nullptr;
+  }
+
   bool GetDouble(double& x) const {
     if (Type() == VT_R8) return x = Real(), true;
     return IsWhole() && (x = Whole(), true);
@@ -50,6 +54,13 @@ class FastCell {
   bool PutDouble(double x) const {
     if (Becomes(VT_R8)) return m_cell->dblVal = x, true;
     return Type() == VT_I4 && Round(x, m_cell->lVal);
+  }
+
+  bool PutText(std::wstring_view text) const {
+    if (!IsVariant() || !IsSimple()) return false;
+    m_cell->text = text;
+    m_cell->vCurrentType = VT_BSTR;
+    return true;
   }
 
   bool Put(FastCell source) const {

@@ -33,23 +33,10 @@ std::wstring Digits(Context& ctx, double x, unsigned base) {
 }  // namespace
 
 double Abs(Context& ctx, const Value& x) {
-  if (x.type == VT_UI1) return x.lVal;
+  if (x.type == VT_I2 || x.type == VT_I4 || x.type == VT_UI1) return std::fabs(x.lVal);
   if (x.type != VT_DISPATCH) return std::fabs(x.ToDouble(ctx));
   ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
   return 0;
-}
-
-int16_t Sgn(double x) { return (x > 0) - (x < 0); }
-
-int32_t Fix(Context& ctx, double x) {
-  if (x > INT32_MIN - 1.0 && x < INT32_MAX + 1.0) return x;
-  ctx.RaiseRuntimeError(RuntimeError::Overflow);
-  return 0;
-}
-
-int32_t Int(Context& ctx, double x) {
-  const int32_t whole = Fix(ctx, x);
-  return whole > x ? Fix(ctx, whole - 1.0) : whole;
 }
 
 OwnedVariant Round(Context& ctx, OwnedVariant& x, int16_t decimals) {

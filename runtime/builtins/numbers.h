@@ -1,6 +1,8 @@
 // The built-ins of mathematics, and the random numbers.
 #pragma once
 
+#include <cmath>
+
 #include "runtime/builtin.h"
 
 namespace talmic::builtins {
@@ -15,9 +17,19 @@ inline double Sqr(double x) { return std::sqrt(x); }
 inline double Tan(double x) { return std::tan(x); }
 
 double Abs(Context& ctx, const Value& x);
-int16_t Sgn(double x);
-int32_t Fix(Context& ctx, double x);
-int32_t Int(Context& ctx, double x);
+inline int16_t Sgn(double x) { return (x > 0) - (x < 0); }
+
+inline int32_t Fix(Context& ctx, double x) {
+  if (x > INT32_MIN - 1.0 && x < INT32_MAX + 1.0) return x;
+  ctx.RaiseRuntimeError(RuntimeError::Overflow);
+  return 0;
+}
+
+inline int32_t Int(Context& ctx, double x) {
+  const int32_t whole = Fix(ctx, x);
+  return whole > x ? Fix(ctx, whole - 1.0) : whole;
+}
+
 OwnedVariant Round(Context& ctx, OwnedVariant& x, int16_t decimals);
 
 // The digits of the low 32 bits of the rounded number.

@@ -26,18 +26,6 @@ std::wstring ChangeCase(std::wstring_view text, wchar_t fromA, wchar_t toA,
 
 }  // namespace
 
-std::wstring_view Left(std::wstring_view text, Count length) { return text.substr(0, length); }
-
-std::wstring_view Right(std::wstring_view text, Count length) {
-  return text.substr(text.size() - std::min(length, text.size()));
-}
-
-std::wstring_view Mid(Context& ctx, std::wstring_view text, Count start,
-                      std::optional<Count> length) {
-  if (start == 0) ctx.RaiseInvalidCall(1);
-  return text.substr(std::min(start - 1, text.size()), length.value_or(text.npos));
-}
-
 std::wstring_view LTrim(std::wstring_view text) {
   return text.substr(std::min(text.find_first_not_of(L' '), text.size()));
 }
@@ -78,7 +66,7 @@ int32_t InStr(BuiltinCall& call) {
   const size_t textIndex = hasStart ? 1 : 0;
   Argument<std::wstring_view> text, part;
   if (!LoadArgument(call, textIndex + 1, part) || !LoadArgument(call, textIndex, text)) return 0;
-  const size_t found = text.Get().find(part.Get(), start - 1);
+  const size_t found = text.value.find(part.value, start - 1);
   return found == std::wstring_view::npos ? 0 : found + 1;
 }
 

@@ -1,6 +1,8 @@
 // The built-ins that take texts apart and build them.
 #pragma once
 
+#include <algorithm>
+
 #include "runtime/builtin.h"
 
 namespace talmic::builtins {
@@ -8,10 +10,19 @@ namespace talmic::builtins {
 inline int16_t Asc(std::wstring_view text) { return text.empty() ? 0 : text.front(); }
 inline wchar_t Chr(int16_t code) { return code; }
 
-std::wstring_view Left(std::wstring_view text, Count length);
-std::wstring_view Right(std::wstring_view text, Count length);
-std::wstring_view Mid(Context& ctx, std::wstring_view text, Count start,
-                      std::optional<Count> length);
+inline std::wstring_view Left(std::wstring_view text, Count length) {
+  return text.substr(0, length);
+}
+
+inline std::wstring_view Right(std::wstring_view text, Count length) {
+  return text.substr(text.size() - std::min(length, text.size()));
+}
+
+inline std::wstring_view Mid(Context& ctx, std::wstring_view text, Count start,
+                             std::optional<Count> length) {
+  if (start == 0) ctx.RaiseInvalidCall(1);
+  return text.substr(std::min(start - 1, text.size()), length.value_or(text.npos));
+}
 
 // Only the space character is a blank.
 std::wstring_view LTrim(std::wstring_view text);

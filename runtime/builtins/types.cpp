@@ -71,7 +71,10 @@ std::wstring_view TypeName(const Value& value) {
 }
 
 int32_t Len(Context& ctx, Variable* cell) {
-  const Value value = cell ? cell->Read() : Value{};
+  if (!cell) return 0;
+  if (const String* text = FastCell(*cell).OwnText()) return text->Length();
+
+  const Value value = cell->Read();
   switch (value.type) {
     case VT_EMPTY:
     case VT_NULL:
