@@ -44,7 +44,7 @@ INT_PTR CALLBACK InputBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   auto& box = *reinterpret_cast<InputBoxDialog*>(GetWindowLongPtrA(window, DWLP_USER));
   const bool handled = GuardedOr(false, [&] {
     if (closes) {
-      box.answer = LOWORD(wParam) == IDOK ? TypedAnswer(window) : L"";
+      box.answer = LOWORD(wParam) == IDOK ? TypedAnswer(window) : std::wstring();
     } else {
       Initialize(window, box);
     }

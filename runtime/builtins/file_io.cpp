@@ -140,7 +140,7 @@ std::wstring Input(Context& ctx, int16_t count, int16_t number) {
 
 std::wstring LineInput(Context& ctx, int16_t number) {
   File* file = GetOpenFile(ctx, number);
-  return file ? ReadLine(ctx, *file) : L"";
+  return file ? ReadLine(ctx, *file) : std::wstring();
 }
 
 void InputFields(BuiltinCall& call) {

@@ -47,7 +47,7 @@ std::wstring Space(Count count) { return std::wstring(count, L' '); }
 std::wstring Repeat(Count count, std::wstring_view text) { return std::wstring(count, Asc(text)); }
 
 std::wstring Str(std::wstring_view number) {
-  return std::wstring(number.starts_with(L'-') ? L"" : L" ").append(number);
+  return Space(number.starts_with(L'-') ? 0 : 1).append(number);
 }
 
 int16_t StrComp(std::wstring_view left, std::wstring_view right, int16_t exact) {

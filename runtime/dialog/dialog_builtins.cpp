@@ -76,14 +76,14 @@ std::wstring DlgFocus(BuiltinCall& call) {
 
   const UserDialog* dialog = UserDialog::Of(ctx.hwndDialog);
   HWND focus = GetFocus();
-  if (!dialog || !IsChild(ctx.hwndDialog, focus)) return L"";
+  if (!dialog || !IsChild(ctx.hwndDialog, focus)) return std::wstring();
   // A combo box passes the focus on to the edit inside it.
   while (GetParent(focus) != ctx.hwndDialog) focus = GetParent(focus);
   return std::wstring(dialog->NameOf(Control(ctx, focus).Id().index));
 }
 
 std::wstring DlgText(Context& ctx, Variable* control, const std::optional<std::wstring>& text) {
-  const std::wstring given = text.value_or(L"");
+  const std::wstring given = text.value_or(std::wstring());
   const auto found = FindControl(ctx, control);
   if (!found) return given;
   if (!text) return found->Kind() == ControlKind::ListBox ? found->SelectedText() : found->Text();
