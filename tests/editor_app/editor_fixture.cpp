@@ -82,15 +82,15 @@ void EditorTest::WaitUntilClosed() {
 HWND EditorTest::FindWindowOfEditor(const char* windowClass, const char* title) const {
   for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, windowClass, title));) {
     const bool ours = GetWindowThreadProcessId(window, nullptr) == m_threadId;
-    if (ours && IsWindowVisible(window)) return window;
+    if (ours && IsWindowVisible(window) && IsWindowEnabled(window)) return window;
   }
   return nullptr;
 }
 
-HWND EditorTest::Dialog(const std::string& title) {
+HWND EditorTest::Dialog(const char* title) {
   HWND dialog = nullptr;
-  EXPECT_TRUE(WaitFor([&] { return dialog = FindWindowOfEditor(kDialogClass, title.c_str()); }))
-      << "No dialog " << title;
+  EXPECT_TRUE(WaitFor([&] { return dialog = FindWindowOfEditor(kDialogClass, title); }))
+      << "No dialog " << testing::PrintToString(title);
   if (dialog) GiveKeyboard(dialog);
   return dialog;
 }
@@ -102,14 +102,14 @@ void EditorTest::Dismiss(HWND dialog, int button) {
   if (IsWindowEnabled(owner)) SetForegroundWindow(owner);
 }
 
-std::string EditorTest::Answer(int button, const std::string& title) {
+std::string EditorTest::Answer(int button, const char* title) {
   const HWND box = Dialog(title);
   const std::string text = WindowText(GetDlgItem(box, kBoxTextId));
   Dismiss(box, button);
   return text;
 }
 
-void EditorTest::ChooseFile(const std::string& title, const std::string& path) {
+void EditorTest::ChooseFile(const char* title, const std::string& path) {
   const HWND dialog = Dialog(title);
   const HWND name = GetDlgItem(dialog, cmb13);
   SetWindowTextA(name ? name : GetDlgItem(dialog, edt1), path.c_str());

@@ -47,12 +47,12 @@ class EditorTest : public testing::Test {
   LRESULT Run(UINT command) { return SendMessageA(frame, WM_COMMAND, command, 0); }
   void Post(UINT command) { PostMessageA(frame, WM_COMMAND, command, 0); }
 
-  // Waits for one of the editor's dialogs.
-  HWND Dialog(const std::string& title);
+  // Waits for one of the editor's dialogs; a null title stands for any.
+  HWND Dialog(const char* title);
 
   // Waits for a message box, or for a file dialog, and closes it. Answer gives the box's text.
-  std::string Answer(int button, const std::string& title = kTitle);
-  void ChooseFile(const std::string& title, const std::string& path);
+  std::string Answer(int button, const char* title = kTitle);
+  void ChooseFile(const char* title, const std::string& path);
   static void Dismiss(HWND dialog, int button);
 
   std::string Text();  // lines end in "\n"

@@ -103,7 +103,7 @@ TEST_F(Frame, TheNameChangesOnlyOnSuccess) {
   const HWND saveAs = Dialog("Save As");
   QueueText("Locked.bas\r");
   ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(saveAs); }));
-  Answer(IDYES, "Save As");
+  Answer(IDYES, nullptr);  // overwrite?
   EXPECT_EQ(Answer(IDOK), "Could not write file " + locked);
   CloseHandle(lock);
   EXPECT_EQ(params.szFile, PathOf("Good.bas"));

@@ -124,7 +124,8 @@ class Control : public testing::Test {
     MakeContainer("");
     const auto attach =
         Export<HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**)>("atl", "AtlAxAttachControl");
-    ASSERT_EQ(attach(control.Get(), container, nullptr), S_OK);
+    CComPtr2<IUnknown> site;
+    ASSERT_EQ(attach(control.Get(), container, site.Put()), S_OK);
   }
 
   HWND Edit() {
