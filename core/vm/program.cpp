@@ -12,7 +12,7 @@ Program::Program(Context& ctx) : m_ctx(ctx) {}
 Program::~Program() = default;
 
 int Program::Emit(Opcode op, int a, int b, int c) {
-  m_executor.reset();
+  Unlink();
   if (GetPosition() == kMaxInstructions) {
     m_ctx.RaiseError(E_SCRIPT_TOO_LARGE);
   } else {
@@ -26,17 +26,23 @@ int Program::Emit(Opcode op, int a, int b, int c) {
 }
 
 void Program::Truncate(int count) {
-  m_executor.reset();
+  Unlink();
   m_nBreakpoints -= std::count_if(m_code.begin() + count, m_code.end(),
                                   [](const Instruction& in) { return in.breakpoint; });
   m_code.resize(count);
 }
 
 void Program::SetCode(std::vector<Instruction> code) {
-  m_executor.reset();
+  Unlink();
   m_code = std::move(code);
   for (Instruction& in : m_code) in.breakpoint = false;
   m_nBreakpoints = 0;
+}
+
+// Releasing a stopped run's objects can run the script, so that comes first.
+void Program::Unlink() {
+  while (IsStopped()) Reset();
+  m_executor.reset();
 }
 
 Executor& Program::Linked() {

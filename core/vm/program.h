@@ -117,6 +117,7 @@ class Program {
   HRESULT ShowingStop(HRESULT outcome, SourcePosition* stop);
   void ClearDebugCursor();
   Executor& Linked();
+  void Unlink();
 
   Context& m_ctx;
   std::vector<Instruction> m_code;
