@@ -94,18 +94,18 @@ std::optional<std::wstring> GetVariableText(Context& ctx, std::wstring_view expr
   const Variable* cell = FindVariable(ctx, name);
 
   if (open == expression.npos) {
-    if (cell && cell->IsArray()) return L"";
+    if (cell && cell->IsArray()) return std::wstring();
     if (!cell || !HasText(cell->GetCurrentType())) return std::nullopt;
     return cell->ToString(ctx).Copy();
   }
 
   const size_t close = expression.find(L')', open);
-  if (close == expression.npos) return L"";
+  if (close == expression.npos) return std::wstring();
   const auto subscript =
       ReadSubscript(ctx, TrimSpaces(expression.substr(open + 1, close - open - 1)));
-  if (!subscript) return L"";
+  if (!subscript) return std::wstring();
   if (cell) return ElementText(ctx, *cell, *subscript);
-  return ctx.symbols.Lookup(name) ? L"" : std::wstring(expression);
+  return ctx.symbols.Lookup(name) ? std::wstring() : std::wstring(expression);
 }
 
 HRESULT GetVariantValue(Context& ctx, const Variable& cell, VARIANT& out) {
