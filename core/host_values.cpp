@@ -46,7 +46,7 @@ std::wstring ElementText(Context& ctx, const Variable& cell, LONG subscript) {
   if (ElementCount(array) == 0 || array->cDims != 1) return {};
   if (FAILED(SafeArrayPtrOfIndex(array, &subscript, &address))) return {};
   const Value element = Value::At(BaseType(cell.GetCurrentType()), address);
-  return HasText(element.type) ? element.ToString(ctx).Copy() : L"";
+  return HasText(element.type) ? element.ToString(ctx).Copy() : std::wstring();
 }
 
 // Records lie in an array unknown to OLE, which would copy their pointers without what they own.
