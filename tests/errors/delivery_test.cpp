@@ -8,7 +8,7 @@
 namespace talmic::test {
 namespace {
 
-constexpr char kDividesByZero[] = "n = 0\nPrint 1 / n\n";
+constexpr char kDividesByZero[] = "n = 0\r\nPrint 1 / n\r\n";
 
 TEST(ErrorRecord, DescribesEachKindOfError) {
   const struct {
@@ -84,7 +84,7 @@ TEST(BuiltInBox, ShowsOutputAndErrorsWithoutACallback) {
 
 TEST(RuntimeErrorDialog, EndsTheRunOrBreaksIntoIt) {
   talInitTalmicEdit(0);
-  const HWND editor = CreateWindowA(TAL_EDIT_CLASSA, "", WS_OVERLAPPED, 0, 0, 300, 200, nullptr,
+  const HWND editor = CreateWindowA(TAL_EDIT_CLASSA, "", ES_MULTILINE, 0, 0, 300, 200, nullptr,
                                     nullptr, nullptr, nullptr);
   ASSERT_TRUE(SetWindowTextA(editor, kDividesByZero));
   for (const auto& [button, result] :

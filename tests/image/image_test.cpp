@@ -150,6 +150,31 @@ TEST(Image, KeepsTheFieldsOfADialog) {
   EXPECT_EQ(loaded.Output(), "-1 1");
 }
 
+TEST(Image, KeepsTheControlsOfAFormBehindItsProperties) {
+  Script loaded;
+  const std::string image = ImageOf(R"(Begin VB.Form Form1
+                                         Caption = "A form"
+                                         Width = 4800
+                                         ClientHeight = 300
+                                         Begin VB.TextBox Entry
+                                           Width = 1800
+                                         End
+                                         Begin VB.CommandButton Done
+                                           Caption = "Done"
+                                           Width = 900
+                                           Height = 420
+                                         End
+                                       End
+                                       Function Done_Click As Integer
+                                         DlgText "Entry", "typed"
+                                         Print DlgText("Entry")
+                                       End Function)");
+  ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK);
+  OnNextDialog([](HWND dialog) { Click(FindChild(dialog, "Done")); });
+  EXPECT_EQ(talExecute(loaded), S_OK);
+  EXPECT_EQ(loaded.Output(), "typed");
+}
+
 TEST(Image, SaysWhatItCannotHold) {
   const std::pair<std::string, const char*> cases[] = {
       {"Type A \n n As Long \n End Type \n Type B \n a1 As A \n End Type \n Dim x As B",
