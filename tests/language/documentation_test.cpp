@@ -1,4 +1,4 @@
-// Runs the examples of the script author's reference. One that promises neither output nor an
+// Runs the examples in the documents. One that promises neither output nor an
 // error needs a user, and is only compiled.
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace {
 // Each example follows as many empty lines as put it on the lines that it has in the page.
 std::vector<std::string> ExamplesOf(const std::string& page) {
   std::vector<std::string> examples;
-  std::ifstream in(TALMIC_SOURCE_DIR "/docs/" + page);
+  std::ifstream in(TALMIC_SOURCE_DIR "/" + page);
   bool inExample = false;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -28,7 +28,7 @@ std::vector<std::string> ExamplesOf(const std::string& page) {
 
 TEST(Documentation, ExamplesDoWhatTheySay) {
   const std::string path = "documentation_example.tb";
-  for (const std::string page : {"language.md", "builtins.md"}) {
+  for (const std::string page : {"README.md", "ARCHITECTURE.md", "docs/language.md", "docs/builtins.md"}) {
     const std::vector<std::string> examples = ExamplesOf(page);
     EXPECT_FALSE(examples.empty()) << page;
     for (const std::string& example : examples) {
