@@ -210,6 +210,7 @@ void Executor::Advance(Run& run) {
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
       run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), m_ctx.pfnYield));
+      if (run.bYieldDue) continue;
     }
 
     Locate(run);

@@ -12,8 +12,8 @@
 
 namespace talmic {
 
-// Runs shortcuts from `step` on, and gives the first step that needs the general path
-// (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
+// Runs shortcuts from `step` on, and gives the first step that needs the general path or before
+// which a yield is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
 const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding);
 
 class Executor {

@@ -156,18 +156,17 @@ const Step* Leave(Run& run, Variable*& frame) {
   return call;
 }
 
-}  // namespace
-
-[[gnu::flatten]] const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
-  const uint8_t unusual = Step::kHasAlias | (yielding ? Step::kPolls : 0);
+// With `kYielding` the loop also ends wherever the host's yield callback is due, so a host without
+// one pays nothing for it.
+template <bool kYielding>
+[[gnu::flatten]] const Step* Loop(Run& run, const Step* step, size_t maxLevels) {
   Variable* frame = run.Top().pFrame;
 
   for (;;) {
     FastCell a = step->a.In(frame);
     FastCell b = step->b.In(frame);
     FastCell d = step->d.In(frame);
-    if (step->flags & unusual) [[unlikely]] {
-      if (step->flags & unusual & Step::kPolls) return step;
+    if (step->bHasAlias) [[unlikely]] {
       a.Resolve();
       b.Resolve();
       d.Resolve();
@@ -175,6 +174,7 @@ const Step* Leave(Run& run, Variable*& frame) {
 
     bool done = false;
     bool holds = false;
+    bool yields = false;  // although it does not go back
     const Step* next = step->pNext;
     switch (step->shortcut) {
       case Shortcut::None:
@@ -227,12 +227,12 @@ const Step* Leave(Run& run, Variable*& frame) {
         if (!holds) next = step->pTarget;
         break;
       case Shortcut::Next:
-        done = Count(a, b, 1, a.Type(), holds);
+        done = yields = Count(a, b, 1, a.Type(), holds);
         if (holds) next = step->pTarget;
         break;
       case Shortcut::NextStep: {
         const bool widens = a.Type() == VT_I4 || d.Type() == VT_I4 || a.IsVariant();
-        done = d.IsWhole() && Count(a, b, d.Whole(), widens ? VT_I4 : VT_I2, holds);
+        done = yields = d.IsWhole() && Count(a, b, d.Whole(), widens ? VT_I4 : VT_I2, holds);
         if (holds) next = step->pTarget;
         break;
       }
@@ -243,20 +243,31 @@ const Step* Leave(Run& run, Variable*& frame) {
         done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
         break;
       case Shortcut::Call:
-        done = Enter(run, *step, frame, maxLevels);
+        done = yields = Enter(run, *step, frame, maxLevels);
         next = step->pTarget;
         break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {
           done = true;
+          step = call;
           next = call->pNext;
         }
         break;
     }
     if (!done) [[unlikely]]
       return step;
+    if (kYielding && (yields || next <= step)) {
+      run.bYieldDue = true;
+      return next;
+    }
     step = next;
   }
+}
+
+}  // namespace
+
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
+  return yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
 }
 
 }  // namespace talmic

@@ -71,7 +71,7 @@ class Linker {
     const int cell =
         slot == VariableStore::kResultSlot ? Routine::kResultCell : routine->CellOf(slot);
     if (cell == Routine::kNoCell) return Operand::Shared(m_store[slot]);
-    if (IsByRefParameter(routine->Desc(), slot)) Here().flags |= Step::kHasAlias;
+    if (IsByRefParameter(routine->Desc(), slot)) Here().bHasAlias = true;
     return Operand::InFrame(cell);
   }
 

@@ -76,15 +76,10 @@ enum class Shortcut : uint8_t {
 //   element        a: the array; b: the first subscript; c: the value or the destination
 //   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
 struct Step {
-  enum Flag : uint8_t {
-    kHasAlias = 1,  // an operand is a ByRef parameter
-    kPolls = 2,     // the shortcut would pass a point at which the yield callback is due
-  };
-
   // --- For the fast loop. A shortcut may do the work of the following instructions as well.
   Shortcut shortcut = Shortcut::None;
-  uint8_t flags = 0;
-  uint8_t orders = 0;  // for which a comparison holds
+  bool bHasAlias = false;  // an operand is a ByRef parameter
+  uint8_t orders = 0;      // for which a comparison holds
   Operand a;
   Operand b;
   Operand d;  // where the shortcut's value goes

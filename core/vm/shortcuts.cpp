@@ -74,11 +74,9 @@ class Planner {
 
   // The first step at or after `ip` that has work to do, following one jump back.
   const Step* Land(size_t ip) {
-    Step& from = m_steps[m_ip];
+    const Step& from = m_steps[m_ip];
     const size_t forward = m_landing[ip];
     const size_t back = OnwardFrom(forward);
-    if (ip <= m_ip || back < forward) from.flags |= Step::kPolls;
-
     const Step& to = m_steps[back < forward ? m_landing[back] : forward];
     m_staysInRoutine &= m_steps[ip].pRoutine == from.pRoutine && to.pRoutine == from.pRoutine;
     return &to;
@@ -97,7 +95,7 @@ class Planner {
     const Step& next = m_steps[m_ip + 1];
     const bool fused = FeedsNext(OP_MOVE);
     step.d = fused ? next.c : step.c;
-    if (fused) step.flags |= next.flags & Step::kHasAlias;
+    if (fused) step.bHasAlias |= next.bHasAlias;
     step.pNext = Land(m_ip + 1 + fused);
     return shortcut;
   }
@@ -120,7 +118,7 @@ class Planner {
         return Shortcut::Move;
       case OP_CLEAR:
         step.pNext = Land(m_ip + 1);
-        return step.flags & Step::kHasAlias ? Shortcut::None : Shortcut::Clear;
+        return step.bHasAlias ? Shortcut::None : Shortcut::Clear;
       case OP_JUMP_IF_FALSE:
       case OP_LOOP_IF_FALSE:
         return Branch(step, Shortcut::JumpIfFalse, m_ip + 1, in.c);
@@ -169,7 +167,6 @@ class Planner {
 
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
     step.pTarget = &m_steps[m_landing[entry]];
-    step.flags |= Step::kPolls;
     return Shortcut::Call;
   }
 

@@ -28,7 +28,8 @@ std::vector<std::string> ExamplesOf(const std::string& page) {
 
 TEST(Documentation, ExamplesDoWhatTheySay) {
   const std::string path = "documentation_example.tb";
-  for (const std::string page : {"README.md", "ARCHITECTURE.md", "docs/language.md", "docs/builtins.md"}) {
+  for (const std::string page :
+       {"README.md", "ARCHITECTURE.md", "docs/language.md", "docs/builtins.md"}) {
     const std::vector<std::string> examples = ExamplesOf(page);
     EXPECT_FALSE(examples.empty()) << page;
     for (const std::string& example : examples) {
