@@ -12,7 +12,7 @@ namespace {
 
 // An error handler runs without the yield callback, unless it loops on and on: one that is left by
 // GoTo stays active, and the host must still be able to end the script.
-constexpr unsigned kHandlerYieldInterval = 10000;
+constexpr unsigned kMaxSkippedYields = 10000;
 
 // Frames are kept from run to run up to this many cells.
 constexpr size_t kKeptCells = 4096;
@@ -268,7 +268,11 @@ void Executor::Watch(Run& run, bool resuming) {
 
 void Executor::PollYield(Run& run) {
   const bool inHandler = run.Top().nActiveHandler != Level::kNoHandler;
-  if (inHandler && ++run.nSkippedYields % kHandlerYieldInterval != 0) return;
+  if (!inHandler) run.nSkippedYields = 0;
+  if (inHandler && run.nSkippedYields < kMaxSkippedYields) {
+    ++run.nSkippedYields;
+    return;
+  }
   Locate(run);
   if (const HRESULT answer = m_ctx.pfnYield(&m_ctx)) EndWith(answer);
 }

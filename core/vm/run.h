@@ -53,7 +53,7 @@ struct Run {
   int ip = 0;                   // of the top level
 
   bool bYieldDue = true;
-  unsigned nSkippedYields = 0;
+  unsigned nSkippedYields = 0;  // since an error handler began
 
   int nStopLine = -1;               // a step does not end at the line from which it started
   bool bResuming = false;           // nor does the breakpoint there stop it again
