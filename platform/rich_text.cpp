@@ -258,7 +258,9 @@ void RichText::SetTabStop(float points) {
 }
 
 void RichText::Load(std::wstring_view text) {
-  StreamIn(SF_TEXT | SF_UNICODE,
+  // As a selection, since a whole stream would take the paragraphs' tab stops away.
+  if (CurrentLength() > 0) Send(WM_SETTEXT, 0, "");
+  StreamIn(SF_TEXT | SF_UNICODE | SFF_SELECTION,
            {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)});
 }
 

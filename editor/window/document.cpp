@@ -55,6 +55,7 @@ HRESULT CScriptEdit::LoadFile(const Path* path, LPARAM flags) {
     OnColorize(tomStory, 0);
   } else {
     m_text.LoadRtf(file.rtf);
+    m_text.SetTabStop(m_fTabStop);
     m_staleLines.assign(m_staleLines.size(), false);  // it brought its own colours
   }
   return S_OK;
@@ -120,6 +121,7 @@ LRESULT CScriptEdit::OnStreamIn(WPARAM format, LPARAM stream) {
   ClearMarks(m_Breakpoints);
   m_text.EnableUndo(false);
   const LRESULT result = m_text.Send(EM_STREAMIN, format, stream);
+  m_text.SetTabStop(m_fTabStop);
   OnColorize(tomStory, 0);
   return result;
 }

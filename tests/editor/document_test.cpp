@@ -168,8 +168,9 @@ TEST_F(Document, ALongScriptIsColouredWhereverItIsLookedAt) {
 }
 
 TEST_F(Document, TheTabWidthIsChosenInADialogAndKeptForNewWindows) {
+  Write("ab\n\tc");
   const auto columnAfterTab = [&] {
-    SetText("ab\n\tc");
+    Send(EDM_LOADFILEA, path.c_str());
     return (PointOf(4).x - PointOf(0).x) / double(PointOf(1).x - PointOf(0).x);
   };
   Send(EDM_SETTABWIDTH, 4);
