@@ -128,7 +128,7 @@ void CScriptEdit::ColorVisibleLines() {
 void CScriptEdit::ColorStaleLines(LineSpan lines, int except) {
   const TextLines& text = m_text.Lines();
   std::vector<RichText::ColorRun> runs;
-  for (int line = lines.first; line <= std::min(lines.last, text.LineCount()); ++line) {
+  for (int line = lines.first; line <= std::min<int>(lines.last, m_staleLines.size()); ++line) {
     if (line == except || !m_staleLines[line - 1]) continue;
     const TextRange range = text.WholeLines({line, line});
     AddColorRuns(text.Text(range), range.start, m_pTypeComp.Get(), runs);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "editor/window/bad_argument.h"
 #include "editor/window/coloring.h"
 #include "editor/window/script_edit.h"
 #include "editor/window/script_file.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr UINT kDefaultOpenFlags = tomReadOnly | tomOpenExisting | tomText;
 constexpr size_t kLongestPath = 0x8000;
+
+template <typename Path>
+constexpr const char* kBadPath =
+    std::is_same_v<Path, char>      ? "Invalid char pointer (0x%x)\n"
+    : std::is_same_v<Path, wchar_t> ? "Invalid wchar_t pointer (0x%x)\n"
+                                    : "Invalid VARIANT pointer (0x%x)\n";
 
 // Empty unless the terminator can be reached.
 template <typename Char>
@@ -42,7 +49,10 @@ template <typename Path>
 HRESULT CScriptEdit::LoadFile(const Path* path, LPARAM flags) {
   const std::wstring name = PathOf(path);
   const bool takesFlags = std::is_same_v<Path, VARIANT>;
-  if (name.empty() || (flags && !takesFlags)) return E_INVALIDARG;
+  if (name.empty()) return RefuseArgument(kBadPath<Path>, path);
+  if (flags && !takesFlags) {
+    return RefuseArgument("Reserved flags parameter must be zero (0x%x)\n", flags);
+  }
 
   ScriptFile file;
   const UINT openFlags = LOWORD(flags) ? LOWORD(flags) : kDefaultOpenFlags;
@@ -67,7 +77,7 @@ template HRESULT CScriptEdit::LoadFile(const VARIANT*, LPARAM);
 template <typename Path>
 HRESULT CScriptEdit::SaveFile(const Path* path) {
   const std::wstring name = PathOf(path);
-  if (name.empty()) return E_INVALIDARG;
+  if (name.empty()) return RefuseArgument(kBadPath<Path>, path);
   m_text.Refresh();
   const HRESULT hr = WriteScriptFile(name, m_text.Lines().Text());
   if (SUCCEEDED(hr)) m_text.Send(EM_SETMODIFY, FALSE);

@@ -1,4 +1,5 @@
 // The margin: the messages that work on its marks, and its painting.
+#include "editor/window/bad_argument.h"
 #include "editor/window/drawing.h"
 #include "editor/window/script_edit.h"
 #include "platform/memory.h"
@@ -60,7 +61,9 @@ void CScriptEdit::ClearMarks(IndicatorSet& marks) {
 }
 
 HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user) {
-  if (!ReadableBytes(reinterpret_cast<const void*>(callback), 1)) return E_INVALIDARG;
+  if (!ReadableBytes(reinterpret_cast<const void*>(callback), 1)) {
+    return RefuseArgument("Invalid function pointer (0x%x)\n", callback);
+  }
   m_text.Refresh();
 
   // A copy, as the callback may change the set.

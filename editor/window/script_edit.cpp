@@ -150,6 +150,9 @@ std::wstring CScriptEdit::WatchedText() {
 
 void CScriptEdit::OnEdited(const LineEdit& edit) {
   ++m_nEdits;
+
+  // It has this size already, unless memory ran out during an earlier edit.
+  m_staleLines.resize(m_text.Lines().LineCount() - edit.insertedBreaks + edit.removedBreaks, true);
   const auto first = m_staleLines.begin() + (edit.firstLine - 1);
   m_staleLines.insert(m_staleLines.erase(first, first + edit.removedBreaks), edit.insertedBreaks,
                       true);

@@ -157,7 +157,8 @@ TEST_F(Document, ALongScriptIsColouredWhereverItIsLookedAt) {
   EXPECT_EQ(Colors(990), "kk...ccc");
 
   // Scrolling colours the lines without moving the caret or the view.
-  Send(EM_LINESCROLL, 0, 500 - Send(EM_GETFIRSTVISIBLELINE));
+  const POINT middle{0, 500 * (PointOf(9).y - PointOf(0).y)};
+  Send(EM_SETSCROLLPOS, 0, &middle);
   PumpMessages();
   EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), 500);
   EXPECT_EQ(Selection(), Range(9000, 9000));

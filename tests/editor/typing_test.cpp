@@ -29,14 +29,21 @@ class Typing : public EditWindow {
     TypeKeys({&letter, 1});
   }
 
+  HWND Tooltip() {
+    HWND tip = nullptr;
+    do {
+      tip = FindWindowExA(nullptr, tip, TOOLTIPS_CLASSA, nullptr);
+    } while (tip && GetWindow(tip, GW_OWNER) != frame);
+    return tip;
+  }
+
   // What the tooltip would say with the mouse on a character; empty for nothing.
   std::string HoverTip(int position) {
     const POINT corner = PointOf(position);
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(corner.x + 1, corner.y + 5));
     char text[300] = "";
     TTTOOLINFOA tool{.cbSize = TTTOOLINFOA_V2_SIZE, .hwnd = edit, .uId = 1, .lpszText = text};
-    const HWND tooltip = FindWindowA(TOOLTIPS_CLASSA, nullptr);
-    SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(Tooltip(), TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
     return IsRectEmpty(&tool.rect) ? "" : text;
   }
 };
@@ -233,6 +240,8 @@ TEST_F(Typing, HoveringShowsAPrototypeOrAValue) {
   SetText("Dim my_total\nmy_total = Len(\"abc\") + 4\nPrint my_total\n");
   EXPECT_TRUE(HoverTip(25).starts_with("Len( ")) << HoverTip(25);
   EXPECT_EQ(HoverTip(14), "");
+  Mouse(25);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Tooltip()); }));
 
   Script script(0, edit);
   talAppendEditWindow(script, edit);

@@ -1,0 +1,16 @@
+// How the edit window refuses a message's parameter.
+#pragma once
+
+#include <windows.h>
+
+namespace talmic {
+
+// Tells the host's developer through the debugger. `complaint` formats the value as a number.
+inline HRESULT RefuseArgument(const char* complaint, auto value) {
+  char line[80];
+  wsprintfA(line, complaint, value);
+  OutputDebugStringA(line);
+  return E_INVALIDARG;
+}
+
+}  // namespace talmic
