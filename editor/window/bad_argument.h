@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
+#include "platform/trace.h"
+
 namespace talmic {
 
 // Tells the host's developer through the debugger. `complaint` formats the value as a number.
 inline HRESULT RefuseArgument(const char* complaint, auto value) {
-  char line[80];
-  wsprintfA(line, complaint, value);
-  OutputDebugStringA(line);
+  Trace(complaint, value);
   return E_INVALIDARG;
 }
 

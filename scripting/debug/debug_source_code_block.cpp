@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "platform/com/out.h"
+#include "platform/trace.h"
 #include "scripting/debug/debug_token.h"
 #include "scripting/debug/debuggable_engine.h"
-#include "scripting/debug/trace.h"
 
 namespace talmic {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/compiler/token_classifier.h"
 #include "platform/guard.h"
+#include "platform/trace.h"
 #include "scripting/debug/debug_token.h"
 #include "scripting/debug/debuggable_script_error.h"
-#include "scripting/debug/trace.h"
 
 namespace talmic {
 namespace {
