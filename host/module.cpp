@@ -1,10 +1,8 @@
 // The library's entry point, its class objects and their registration.
+
 #include <windows.h>
 
 #include <comcat.h>
-
-#include <initializer_list>
-#include <span>
 
 #include "editor/control/active_script_edit.h"
 #include "editor/window/script_edit.h"
@@ -27,14 +25,13 @@ struct ClassEntry {
   const CLSID& clsid;
   ObjectCreator create;
   UINT registryScript;  // a "REGISTRY" resource, which may use %MODULE%, %CLSID% and %LIBID%
-  std::span<const CATID* const> categories;
 };
 
 constexpr const CATID* kScriptEngineCategories[] = {&CATID_ActiveScript, &CATID_ActiveScriptParse};
 
-const std::initializer_list<ClassEntry> kObjectMap = {
+constexpr ClassEntry kObjectMap[] = {
     {CLSID_TalmicEdit, CreateInstance<CActiveScriptEdit>, IDR_EDIT_CONTROL},
-    {CLSID_TBScript, CreateInstance<COleScriptToUse>, IDR_SCRIPT_ENGINE, kScriptEngineCategories},
+    {CLSID_TBScript, CreateInstance<COleScriptToUse>, IDR_SCRIPT_ENGINE},
 };
 
 std::wstring GuidText(REFGUID guid) {
@@ -54,28 +51,33 @@ HRESULT UpdateRegistry(Registration action) {
   return action == Registration::Add ? RegisterOwnTypeLibrary() : UnregisterOwnTypeLibrary();
 }
 
-HRESULT UpdateCategory(REFCLSID clsid, CATID category, Registration action) {
+template <auto Update>
+HRESULT UpdateCategory(REFCLSID clsid, CATID category) {
   CComPtr2<ICatRegister> manager;
   const HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr,
                                       CLSCTX_INPROC_SERVER, IID_ICatRegister, manager.PutVoid());
-  if (FAILED(hr)) return hr;
-  return action == Registration::Add ? manager->RegisterClassImplCategories(clsid, 1, &category)
-                                     : manager->UnRegisterClassImplCategories(clsid, 1, &category);
+  return FAILED(hr) ? hr : (manager.Get()->*Update)(clsid, 1, &category);
 }
 
-HRESULT UpdateCategories(Registration action) {
-  for (const ClassEntry& entry : kObjectMap) {
-    for (const CATID* category : entry.categories) {
-      const HRESULT hr = UpdateCategory(entry.clsid, *category, action);
-      if (FAILED(hr) && action == Registration::Add) return hr;
-    }
+constexpr auto RegisterCLSIDInCategory = UpdateCategory<&ICatRegister::RegisterClassImplCategories>;
+constexpr auto UnRegisterCLSIDInCategory =
+    UpdateCategory<&ICatRegister::UnRegisterClassImplCategories>;
+
+HRESULT RegisterServer() {
+  if (const HRESULT hr = UpdateRegistry(Registration::Add); FAILED(hr)) return hr;
+  for (const CATID* category : kScriptEngineCategories) {
+    if (const HRESULT hr = RegisterCLSIDInCategory(CLSID_TBScript, *category); FAILED(hr))
+      return hr;
   }
   return S_OK;
 }
 
-HRESULT UpdateServer(Registration action) {
-  const HRESULT hr = UpdateRegistry(action);
-  return FAILED(hr) ? hr : UpdateCategories(action);
+HRESULT UnregisterServer() {
+  const HRESULT hr = UpdateRegistry(Registration::Remove);
+  for (const CATID* category : kScriptEngineCategories) {
+    UnRegisterCLSIDInCategory(CLSID_TBScript, *category);
+  }
+  return hr;
 }
 
 HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
@@ -90,13 +92,13 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 void Load(HINSTANCE module) {
   DisableThreadLibraryCalls(module);
   g_hInstance = module;
-  LoadOwnTypeLibrary();
+  LoadGlobalObjTypeInfo();
   LinkEditWindows();
   g_pfnRunScriptEditor = [](const char* path) { talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0); };
 }
 
 void Unload() {
-  ReleaseOwnTypeLibrary();
+  ReleaseGlobalObjTypeInfo();
   TermTalmicEdit();
 }
 
@@ -120,10 +122,6 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 // Contexts and windows are not counted, so COM is never told that the library is idle.
 STDAPI DllCanUnloadNow() { return S_FALSE; }
 
-STDAPI DllRegisterServer() {
-  return Guarded([] { return UpdateServer(Registration::Add); });
-}
+STDAPI DllRegisterServer() { return Guarded(RegisterServer); }
 
-STDAPI DllUnregisterServer() {
-  return Guarded([] { return UpdateServer(Registration::Remove); });
-}
+STDAPI DllUnregisterServer() { return Guarded(UnregisterServer); }

@@ -1,4 +1,5 @@
 // The one unit that defines identifiers: our own, and those that the platform's libraries lack.
+
 #include <windows.h>
 
 #include <ocidl.h>

@@ -1,4 +1,5 @@
 // Stack frames and the stack that holds them.
+
 #include "scripting/call_stack.h"
 
 #include "platform/com/out.h"

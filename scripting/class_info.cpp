@@ -1,4 +1,5 @@
 // Reading classes and their default interfaces.
+
 #include "scripting/class_info.h"
 
 #include "platform/bstr.h"
@@ -32,28 +33,27 @@ HRESULT FindInterfaceInRole(ITypeInfo& coclass, INT role, CComPtr2<ITypeInfo>& f
 
 }  // namespace
 
-ClassList GetMultipleClasses(IUnknown* object) {
+std::optional<ClassList> GetMultipleClasses(IUnknown* object) {
   const auto provider = QueryAs<IProvideMultipleClassInfo>(object);
+  if (!provider) return std::nullopt;
   ULONG count;
-  if (!provider || FAILED(provider->GetMultiTypeInfoCount(&count))) return {};
+  if (FAILED(provider->GetMultiTypeInfoCount(&count))) count = 0;
 
-  ClassList classes;
+  ClassList classes(count);
   for (ULONG index = 0; index < count; ++index) {
-    CComPtr2<ITypeInfo> coclass;
     DWORD typeFlags;
-    const HRESULT hr = provider->GetInfoOfIndex(index, MULTICLASSINFO_GETTYPEINFO, coclass.Put(),
-                                                &typeFlags, nullptr, nullptr, nullptr);
-    if (SUCCEEDED(hr) && coclass) classes.push_back(coclass);
+    provider->GetInfoOfIndex(index, MULTICLASSINFO_GETTYPEINFO, classes[index].Put(), &typeFlags,
+                             nullptr, nullptr, nullptr);
   }
   return classes;
 }
 
-ClassList GetProvidedClasses(IUnknown* object) {
-  if (ClassList classes = GetMultipleClasses(object); !classes.empty()) return classes;
-  const auto provider = QueryAs<IProvideClassInfo>(object);
+CComPtr2<ITypeInfo> GetProvidedClass(IUnknown* object) {
   CComPtr2<ITypeInfo> coclass;
-  if (!provider || FAILED(provider->GetClassInfo(coclass.Put())) || !coclass) return {};
-  return {coclass};
+  if (const auto provider = QueryAs<IProvideClassInfo>(object)) {
+    provider->GetClassInfo(coclass.Put());
+  }
+  return coclass;
 }
 
 HRESULT FindDefaultSourceInterface(ITypeInfo& coclass, CComPtr2<ITypeInfo>& found) {

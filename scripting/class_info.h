@@ -3,6 +3,7 @@
 
 #include <ocidl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,15 @@
 
 namespace talmic {
 
+// Holds null in the place of a class that could not be read.
 using ClassList = std::vector<CComPtr2<ITypeInfo>>;
 
-// The classes of an object that says it has several; none for any other object.
-ClassList GetMultipleClasses(IUnknown* object);
+// The classes of an object that says it has several, though they may be none; nothing for any
+// other object.
+std::optional<ClassList> GetMultipleClasses(IUnknown* object);
 
-// The classes that an object describes itself with: its several, or else its one.
-ClassList GetProvidedClasses(IUnknown* object);
+// The class that an object gives as its only one, or null.
+CComPtr2<ITypeInfo> GetProvidedClass(IUnknown* object);
 
 // The default outgoing interface of a class; E_FAIL when it has none.
 HRESULT FindDefaultSourceInterface(ITypeInfo& coclass, CComPtr2<ITypeInfo>& found);

@@ -1,4 +1,5 @@
 // Binding a source interface, and delivering its events.
+
 #include "scripting/event_sink.h"
 
 #include "platform/com/out.h"
@@ -36,6 +37,14 @@ IUnknown* CEventSink::FindInterface(REFIID iid) {
   return iid == m_iid && !m_fDual ? this : ComObject::FindInterface(iid);
 }
 
+// A source may fire as it is advised, and the handler may have the sink disconnected before there
+// is a connection to break.
+HRESULT CEventSink::Advise() {
+  const HRESULT hr = m_connection.Advise(m_pdispObject.Get(), m_iid, this);
+  if (!m_pRuntime) Unadvise();
+  return hr;
+}
+
 void CEventSink::Disconnect() {
   m_pRuntime = nullptr;
   Unadvise();
@@ -68,7 +77,7 @@ STDMETHODIMP CEventSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPAR
 }
 
 void CEventSink::ResolveHandler(EVENTDESCRIPTOR& event) {
-  const HRESULT hr = m_pRuntime->GetEntry(m_objectName + L'_' + event.name, event.entry);
+  const HRESULT hr = m_pRuntime->GetEntry(m_bstrObjectName + L'_' + event.name, event.entry);
   event.handler_type = SUCCEEDED(hr) ? HANDLER_FOUND : HANDLER_NONE;
 }
 

@@ -15,12 +15,12 @@ class CScriptRuntime;
 class CEventSink : public ComObject<IDispatch> {
  public:
   CEventSink(std::wstring objectName, CScriptRuntime& runtime, IDispatch* object)
-      : m_objectName(std::move(objectName)), m_pdispObject(object), m_pRuntime(&runtime) {}
+      : m_bstrObjectName(std::move(objectName)), m_pdispObject(object), m_pRuntime(&runtime) {}
 
   // Learns the events of the class's default source interface. Throws std::bad_alloc.
   HRESULT BindEvents(ITypeInfo& coclass);
 
-  HRESULT Advise() { return m_connection.Advise(m_pdispObject.Get(), m_iid, this); }
+  HRESULT Advise();
   void Unadvise() { m_connection.Unadvise(); }
 
   // Leaves the runtime for good. A source that still holds the sink then calls it in vain.
@@ -47,7 +47,7 @@ class CEventSink : public ComObject<IDispatch> {
 
   void ResolveHandler(EVENTDESCRIPTOR& event);
 
-  const std::wstring m_objectName;
+  const std::wstring m_bstrObjectName;
   const CComPtr2<IDispatch> m_pdispObject;
   CScriptRuntime* m_pRuntime;  // null once disconnected
   SinkConnection m_connection;

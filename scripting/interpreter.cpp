@@ -1,4 +1,5 @@
 // The token run and the value stack.
+
 #include "scripting/interpreter.h"
 
 #include <optional>

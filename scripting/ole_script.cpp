@@ -1,4 +1,5 @@
 // The Active Scripting object's site, states, threads and clones.
+
 #include "scripting/ole_script.h"
 
 #include <mutex>
@@ -163,6 +164,7 @@ void COleScript::Reset() {
 
 STDMETHODIMP COleScript::Close() {
   if (m_ssState == SCRIPTSTATE_CLOSED) return S_OK;
+  const CComPtr2<COleScript> self = this;  // the site may drop the host's last reference
   StopToInitialized();
   {
     // No other thread may interrupt the engine while it goes.
@@ -188,7 +190,7 @@ STDMETHODIMP COleScript::Clone(IActiveScript** ppscript) {
     clone->m_fInitNew = m_fInitNew;
     for (const NAMEDITEMDESCRIPTOR& item : m_namedItems) {
       if (item.dwFlags & SCRIPTITEM_ISPERSISTENT) {
-        clone->m_namedItems.push_back({item.name, item.dwFlags});
+        clone->m_namedItems.push_back({item.bstrName, item.dwFlags});
       }
     }
     if (const HRESULT hr = clone->m_pRuntime->InitFrom(*m_pRuntime); FAILED(hr)) return hr;

@@ -70,7 +70,7 @@ class COleScript : public ComObject<IActiveScript, IActiveScriptParse32, ObjectS
  private:
   // An object of the host's that the script knows by name.
   struct NAMEDITEMDESCRIPTOR {
-    std::wstring name;  // compared exactly
+    std::wstring bstrName;  // compared exactly
     DWORD dwFlags;
     bool fHooked = false;  // its sinks have been made
   };
@@ -97,13 +97,13 @@ class COleScript : public ComObject<IActiveScript, IActiveScriptParse32, ObjectS
   // Whether code may be asked for under this name: under none, or that of a source.
   bool IsScope(LPCOLESTR name) { return !name || !*name || IsSourceItem(name); }
   CComPtr2<IDispatch> GetItemDispatch(const std::wstring& name);
-  ClassList GetItemClasses(const std::wstring& name, IDispatch* object);
+  CComPtr2<ITypeInfo> GetItemClass(const std::wstring& name);
   void RegisterNamedItem(const NAMEDITEMDESCRIPTOR& item);
   void RegisterNamedItems();
   void ReAddNamedItems();
   void HookAllItems();
   void HookItemEvents(const std::wstring& name);
-  void HookSourceProperties(IDispatch& object, ITypeInfo& coclass);
+  void HookSourceProperties(IDispatch& object, ITypeInfo& members);
 
   CComPtr2<IActiveScriptSite> m_pioss;
   LCID m_lcid = LOCALE_SYSTEM_DEFAULT;

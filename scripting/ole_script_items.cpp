@@ -1,10 +1,12 @@
 // The Active Scripting object's named items and their events, its texts, and its object safety.
+
 #include <algorithm>
 
 #include "platform/com/out.h"
 #include "platform/com/type_info.h"
 #include "platform/guard.h"
 #include "platform/variant.h"
+#include "scripting/class_info.h"
 #include "scripting/ole_script.h"
 
 namespace talmic {
@@ -55,7 +57,7 @@ STDMETHODIMP COleScript::AddTypeLib(REFGUID, DWORD, DWORD, DWORD) {
 }
 
 COleScript::NAMEDITEMDESCRIPTOR* COleScript::FindNamedItem(std::wstring_view name) {
-  const auto found = std::ranges::find(m_namedItems, name, &NAMEDITEMDESCRIPTOR::name);
+  const auto found = std::ranges::find(m_namedItems, name, &NAMEDITEMDESCRIPTOR::bstrName);
   return found == m_namedItems.end() ? nullptr : &*found;
 }
 
@@ -79,9 +81,9 @@ CComPtr2<IDispatch> COleScript::GetItemDispatch(const std::wstring& name) {
 // first does. An item that cannot be bound now is tried again at the next reset.
 void COleScript::RegisterNamedItem(const NAMEDITEMDESCRIPTOR& item) {
   if (!m_fInitNew) return;
-  const auto object = GetItemDispatch(item.name);
+  const auto object = GetItemDispatch(item.bstrName);
   if (!object) return;
-  if (item.dwFlags & SCRIPTITEM_ISVISIBLE) m_pRuntime->AddNamedItem(item.name, object.Get());
+  if (item.dwFlags & SCRIPTITEM_ISVISIBLE) m_pRuntime->AddNamedItem(item.bstrName, object.Get());
   if ((item.dwFlags & SCRIPTITEM_GLOBALMEMBERS) && std::exchange(m_fGlobalItem, true)) return;
   m_pRuntime->SetDefaultDispatch(object.Get());
 }
@@ -106,46 +108,49 @@ void COleScript::HookAllItems() {
   for (size_t index = 0; index < m_namedItems.size(); ++index) {
     NAMEDITEMDESCRIPTOR& item = m_namedItems[index];
     if (std::exchange(item.fHooked, true) || !(item.dwFlags & SCRIPTITEM_ISSOURCE)) continue;
-    HookItemEvents(std::wstring(item.name));
+    HookItemEvents(std::wstring(item.bstrName));
   }
-}
-
-void COleScript::HookItemEvents(const std::wstring& name) {
-  const auto object = GetItemDispatch(name);
-  if (!object) return;
-  const ClassList classes = GetItemClasses(name, object.Get());
-  m_pRuntime->ConnectItemEvents(name, object.Get(), classes);
-  for (const CComPtr2<ITypeInfo>& coclass : classes) HookSourceProperties(*object, *coclass);
 }
 
 // The site knows an item's class, unless the object says that it has several.
-ClassList COleScript::GetItemClasses(const std::wstring& name, IDispatch* object) {
-  if (ClassList classes = GetMultipleClasses(object); !classes.empty()) return classes;
-  const auto site = m_pioss;
-  CComPtr2<ITypeInfo> coclass;
-  if (!site ||
-      FAILED(site->GetItemInfo(name.c_str(), SCRIPTINFO_ITYPEINFO, nullptr, coclass.Put())) ||
-      !coclass) {
-    return {};
+void COleScript::HookItemEvents(const std::wstring& name) {
+  const auto object = GetItemDispatch(name);
+  if (!object) return;
+  ClassList classes = GetMultipleClasses(object.Get()).value_or(ClassList());
+  if (classes.empty()) {
+    classes = {GetItemClass(name)};
+    if (!classes.front()) return;
   }
-  return {coclass};
+  m_pRuntime->ConnectItemEvents(name, object.Get(), classes.front().Get());
+
+  for (const CComPtr2<ITypeInfo>& coclass : classes) {
+    CComPtr2<ITypeInfo> members;
+    if (!coclass || FAILED(GetDefaultInterfaceTypeInfo(*coclass, members))) return;
+    HookSourceProperties(*object, *members);
+  }
+}
+
+// Null when there is no site, or it does not know.
+CComPtr2<ITypeInfo> COleScript::GetItemClass(const std::wstring& name) {
+  CComPtr2<ITypeInfo> coclass;
+  if (const auto site = m_pioss) {
+    site->GetItemInfo(name.c_str(), SCRIPTINFO_ITYPEINFO, nullptr, coclass.Put());
+  }
+  return coclass;
 }
 
 // The events of a sub-object go by the name of its property, not by that of the item.
-void COleScript::HookSourceProperties(IDispatch& object, ITypeInfo& coclass) {
-  CComPtr2<ITypeInfo> members;
-  if (FAILED(GetDefaultInterfaceTypeInfo(coclass, members))) return;
-
+void COleScript::HookSourceProperties(IDispatch& object, ITypeInfo& members) {
   for (UINT index = 0;; ++index) {
-    const FuncDesc function(members.Get(), index);
+    const FuncDesc function(&members, index);
     if (FAILED(function.Status())) return;
     std::wstring name;
-    if (!IsObjectProperty(*function) || FAILED(GetMemberName(*members, function->memid, name))) {
+    if (!IsObjectProperty(*function) || FAILED(GetMemberName(members, function->memid, name))) {
       continue;
     }
     const auto subObject = ReadObjectProperty(object, function->memid, m_lcid);
     if (subObject && (function->wFuncFlags & FUNCFLAG_FSOURCE)) {
-      m_pRuntime->ConnectItemEvents(name, subObject.Get(), GetProvidedClasses(subObject.Get()));
+      m_pRuntime->ConnectItemEvents(name, subObject.Get(), nullptr);
     }
   }
 }

@@ -1,21 +1,24 @@
 // The only place where the engine reaches into a Context.
+
 #include "scripting/script_context.h"
 
+#include "core/errors/numbers.h"
 #include "core/host_call.h"
 
 namespace talmic {
 namespace {
 
 // A numbered error takes the form in which Automation clients expect it.
-HRESULT CodeForSite(const ErrorRecord& record) {
-  const bool isNumbered = record.hresult == E_SCRIPT_RUNTIME || record.hresult == DISP_E_EXCEPTION;
-  if (!isNumbered || record.number == 0) return record.hresult;
-  return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, record.number);
+HRESULT CodeForSite(const Context& ctx) {
+  const HRESULT hr = ctx.Status();
+  const bool isNumbered = hr == E_SCRIPT_RUNTIME || hr == DISP_E_EXCEPTION;
+  return isNumbered && ctx.nErrorNumber != 0 ? HResultFromErrorNumber(ctx.nErrorNumber) : hr;
 }
 
-ScriptFailure FailureOf(const ErrorRecord& record) {
+ScriptFailure FailureOf(const Context& ctx) {
+  const ErrorRecord& record = ctx.errorRecord;
   const ULONG column = record.hresult == E_SCRIPT_SYNTAX ? record.column + 1 : 0;
-  return {CodeForSite(record), record.message ? record.message : L"", record.line, column};
+  return {CodeForSite(ctx), record.message ? record.message : L"", record.line, column};
 }
 
 // The error is read inside the call: afterwards the record is that of the run around it, and the
@@ -26,7 +29,7 @@ Outcome Perform(Context* ctx, Work&& work) {
   const HostCall call(*ctx);
   const HRESULT hr = work(*ctx);
   if (SUCCEEDED(hr) || !ctx->Failed()) return {hr};
-  return {hr, FailureOf(ctx->errorRecord)};
+  return {hr, FailureOf(*ctx)};
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The error objects' properties.
+
 #include "scripting/script_error.h"
 
 #include "platform/com/out.h"
@@ -9,14 +10,14 @@ HRESULT CTalmicError::SetComErrorInfo(REFGUID origin) {
   CComPtr2<ICreateErrorInfo> info;
   if (FAILED(CreateErrorInfo(info.Put()))) return m_hr;
   info->SetGUID(origin);
-  info->SetDescription(m_description.data());
+  info->SetDescription(m_bstrDescription.Get());
   if (const auto finished = QueryAs<IErrorInfo>(info.Get())) SetErrorInfo(0, finished.Get());
   return m_hr;
 }
 
 STDMETHODIMP CTalmicError::GetHRESULT(HRESULT* result) { return ReturnValue(m_hr, result); }
 STDMETHODIMP CTalmicError::GetDescription(BSTR* result) {
-  return ReturnText(m_description, result);
+  return ReturnText(m_bstrDescription.View(), result);
 }
 STDMETHODIMP CTalmicError::GetSource(BSTR* result) { return ReturnText({}, result); }
 STDMETHODIMP CTalmicError::GetHelpFile(BSTR* result) { return ReturnText({}, result); }

@@ -3,9 +3,9 @@
 
 #include <activscp.h>
 
-#include <string>
 #include <string_view>
 
+#include "platform/bstr.h"
 #include "platform/com/dual.h"
 #include "resources/talmic_idl.h"
 
@@ -14,8 +14,9 @@ namespace talmic {
 // Names no source, no help and no traceback.
 class CTalmicError : public ComObject<Dual<ITalmicError>> {
  public:
+  // Throws std::bad_alloc.
   CTalmicError(ITalmicCallStack* callStack, std::wstring_view description, HRESULT hr)
-      : m_pCallStack(callStack), m_description(description), m_hr(hr) {}
+      : m_pCallStack(callStack), m_bstrDescription(description), m_hr(hr) {}
 
   // Makes this the thread's COM error information, and answers the error's code.
   HRESULT SetComErrorInfo(REFGUID origin);
@@ -30,7 +31,7 @@ class CTalmicError : public ComObject<Dual<ITalmicError>> {
 
  private:
   const CComPtr2<ITalmicCallStack> m_pCallStack;
-  std::wstring m_description;
+  const Bstr m_bstrDescription;
   const HRESULT m_hr;
 };
 

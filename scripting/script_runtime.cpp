@@ -1,8 +1,10 @@
 // The runtime's life, its forwarding to the engine, and its event sinks.
+
 #include "scripting/script_runtime.h"
 
 #include "platform/guard.h"
 #include "platform/scope.h"
+#include "scripting/class_info.h"
 #include "scripting/ole_script.h"
 #include "scripting/talmic_script_engine.h"
 
@@ -16,7 +18,7 @@ HRESULT CScriptRuntime::Forward(Operation operation, Args&&... args) {
 }
 
 HRESULT CScriptRuntime::CreateScriptEngine(IScriptEngine** out) {
-  return CreateEngine<CTalmicScriptEngine>(out);
+  return CreateTalmicScriptEngine(out);
 }
 
 HRESULT CScriptRuntime::Init() { return CreateScriptEngine(m_pEngine.Put()); }
@@ -27,7 +29,7 @@ HRESULT CScriptRuntime::InitFrom(const CScriptRuntime& source) {
 
 HRESULT CScriptRuntime::Reset() {
   DisconnectAll();
-  m_cInterrupts = 0;
+  ClearInterrupt();
   return m_pEngine ? Forward(&IScriptEngine::Reset) : S_OK;
 }
 
@@ -75,8 +77,13 @@ void CScriptRuntime::Interrupt() {
 }
 
 void CScriptRuntime::ConnectItemEvents(const std::wstring& name, IDispatch* object,
-                                       const ClassList& classes) {
-  for (const CComPtr2<ITypeInfo>& coclass : classes) {
+                                       ITypeInfo* ptinfo) {
+  std::optional<ClassList> classes = GetMultipleClasses(object);
+  if (!classes) classes = ClassList{ptinfo ? ptinfo : GetProvidedClass(object)};
+  if (!m_pEngine) return;  // the host has closed it meanwhile
+
+  for (const CComPtr2<ITypeInfo>& coclass : *classes) {
+    if (!coclass) continue;
     const auto sink = MakeComObject<CEventSink>(name, *this, object);
     if (SUCCEEDED(sink->BindEvents(*coclass))) m_handlers.push_back(sink);
   }
@@ -98,14 +105,14 @@ void CScriptRuntime::UnadviseAll() {
   for (size_t index = 0; index < m_handlers.size(); ++index) {
     CComPtr2(m_handlers[index])->Unadvise();
   }
-  m_cInterrupts = 0;
+  ClearInterrupt();
 }
 
 void CScriptRuntime::DisconnectAll() {
   for (const CComPtr2<CEventSink>& sink : std::exchange(m_handlers, {})) sink->Disconnect();
 }
 
-bool CScriptRuntime::AreEventsSuspended() const { return m_owner.AreEventsSuspended(); }
+bool CScriptRuntime::AreEventsSuspended() const { return m_pOwner->AreEventsSuspended(); }
 
 HRESULT CScriptRuntime::GetEntry(const std::wstring& name, EntryHandle& entry) {
   return Forward(&IScriptEngine::GetEntry, name, entry);
@@ -113,7 +120,7 @@ HRESULT CScriptRuntime::GetEntry(const std::wstring& name, EntryHandle& entry) {
 
 HRESULT CScriptRuntime::CallHandler(EntryHandle entry, VARIANT* result,
                                     std::span<VARIANT> arguments) {
-  const CComPtr2<COleScript> owner = &m_owner;  // the handler may drop the host's last reference
+  const CComPtr2<COleScript> owner = m_pOwner;  // the handler may drop the host's last reference
   owner->OnEnterScript();
   const OnExit leave([&] { owner->OnLeaveScript(); });
   return IsInterrupted() ? E_FAIL : Forward(&IScriptEngine::Call, entry, result, arguments);

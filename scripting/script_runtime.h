@@ -5,7 +5,6 @@
 #include <atomic>
 #include <vector>
 
-#include "scripting/class_info.h"
 #include "scripting/event_sink.h"
 #include "scripting/script_engine.h"
 
@@ -17,7 +16,7 @@ class COleScript;
 // operation may throw std::bad_alloc.
 class CScriptRuntime {
  public:
-  explicit CScriptRuntime(COleScript& owner) : m_owner(owner) {}
+  explicit CScriptRuntime(COleScript& owner) : m_pOwner(&owner) {}
   CScriptRuntime(const CScriptRuntime&) = delete;
   virtual ~CScriptRuntime() { Close(); }
 
@@ -40,8 +39,9 @@ class CScriptRuntime {
   // is reset. May come from any thread.
   void Interrupt();
 
-  // Makes a sink, not yet advised, for each of the object's classes that has events.
-  void ConnectItemEvents(const std::wstring& name, IDispatch* object, const ClassList& classes);
+  // Makes a sink, not yet advised, for each of the object's classes that has events. `ptinfo`,
+  // which may be null, is the class of an object that does not say it has several.
+  void ConnectItemEvents(const std::wstring& name, IDispatch* object, ITypeInfo* ptinfo);
 
   // Advises every sink or none.
   HRESULT AdviseAll();
@@ -61,10 +61,11 @@ class CScriptRuntime {
   template <typename Operation, typename... Args>
   HRESULT Forward(Operation operation, Args&&... args);
 
+  void ClearInterrupt() { m_cInterrupts = 0; }
   bool IsInterrupted() const { return m_cInterrupts > 0; }
   void DisconnectAll();
 
-  COleScript& m_owner;
+  COleScript* const m_pOwner;
   std::atomic<int> m_cInterrupts = 0;
   std::vector<CComPtr2<CEventSink>> m_handlers;  // in the order made
 };

@@ -20,18 +20,18 @@ class SinkConnection {
     if (!container) return E_NOINTERFACE;
     CComPtr2<IConnectionPoint> point;
     if (const HRESULT hr = container->FindConnectionPoint(iid, point.Put()); FAILED(hr)) return hr;
-    if (const HRESULT hr = point->Advise(sink, &m_dwCookie); FAILED(hr)) return hr;
+    if (const HRESULT hr = point->Advise(sink, &m_dwConnection); FAILED(hr)) return hr;
     m_pPoint = point;
     return S_OK;
   }
 
   void Unadvise() {
-    if (const auto point = std::move(m_pPoint)) point->Unadvise(m_dwCookie);
+    if (const auto point = std::move(m_pPoint)) point->Unadvise(m_dwConnection);
   }
 
  private:
   CComPtr2<IConnectionPoint> m_pPoint;  // null while not connected
-  DWORD m_dwCookie = 0;
+  DWORD m_dwConnection = 0;
 };
 
 }  // namespace talmic

@@ -1,4 +1,5 @@
 // Source blocks and their chunks.
+
 #include "scripting/source_code_block.h"
 
 #include "platform/bstr.h"

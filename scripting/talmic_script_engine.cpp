@@ -1,4 +1,5 @@
 // Compiling, queueing and running texts, and reporting their errors.
+
 #include "scripting/talmic_script_engine.h"
 
 #include "scripting/call_stack.h"
@@ -18,9 +19,7 @@ HRESULT CTalmicScriptEngine::Reset() {
   return m_context.Create();
 }
 
-HRESULT CTalmicScriptEngine::Clone(IScriptEngine** out) {
-  return CreateEngine<CTalmicScriptEngine>(out);
-}
+HRESULT CTalmicScriptEngine::Clone(IScriptEngine** out) { return CreateTalmicScriptEngine(out); }
 
 HRESULT CTalmicScriptEngine::SetSite(IActiveScriptSite* site) {
   m_pSite = site;
@@ -96,7 +95,8 @@ HRESULT CTalmicScriptEngine::RunNext() {
   if (const HRESULT hr = m_pinterp->ExecBlock(contextWord, block.Get()); FAILED(hr)) {
     return ReportInterpreterError(hr);
   }
-  return Conclude(m_context.Execute(), *block);
+  const HRESULT hr = Conclude(m_context.Execute(), *block);
+  return FAILED(hr) ? hr : S_OK;  // End and Stop are successes like any other
 }
 
 HRESULT CTalmicScriptEngine::GetEntry(const std::wstring& name, EntryHandle& entry) {
@@ -113,10 +113,10 @@ HRESULT CTalmicScriptEngine::Call(EntryHandle entry, VARIANT* result,
   return Conclude(m_context.CallProcedure(entry, result, arguments), *block);
 }
 
-// Reports the error that the block's code raised. End and Stop are successes like any other.
+// Reports the error that the block's code raised.
 HRESULT CTalmicScriptEngine::Conclude(const Outcome& outcome, CSourceCodeBlock& block) {
   if (outcome.failure) return ReportError(*DescribeFailure(*outcome.failure, block), outcome.hr);
-  return FAILED(outcome.hr) ? outcome.hr : S_OK;
+  return outcome.hr;
 }
 
 // The error's place travels as the current token of its call stack.

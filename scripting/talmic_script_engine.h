@@ -52,8 +52,8 @@ class CTalmicScriptEngine : public ComObject<IScriptEngine> {
 };
 
 // Makes and initialises an engine. Throws std::bad_alloc.
-template <class Engine>
-HRESULT CreateEngine(IScriptEngine** out) {
+template <class Engine = CTalmicScriptEngine>
+HRESULT CreateTalmicScriptEngine(IScriptEngine** out) {
   const auto engine = MakeComObject<Engine>();
   if (const HRESULT hr = engine->Init(); FAILED(hr)) return hr;
   return engine.CopyTo(out);

@@ -1,4 +1,5 @@
 // A token's properties.
+
 #include "scripting/token.h"
 
 #include "platform/com/out.h"

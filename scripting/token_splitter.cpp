@@ -1,4 +1,5 @@
 // The rules by which a source block's text falls into tokens.
+
 #include "scripting/token_splitter.h"
 
 #include <algorithm>

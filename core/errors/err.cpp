@@ -133,8 +133,7 @@ HRESULT Err::Raise(LONG number, VARIANT source, VARIANT description, VARIANT hel
   info.bstrDescription = descriptionText.Detach().bstrVal;
   info.bstrHelpFile = helpFileText.Detach().bstrVal;
   info.dwHelpContext = helpContextNumber.lVal;
-  number = NormalizeNumber(number);
-  info.scode = number < 0 ? number : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number);
+  info.scode = HResultFromErrorNumber(NormalizeNumber(number));
   FillControlErrorTexts(info);
   return DISP_E_EXCEPTION;
 }

@@ -1,4 +1,5 @@
 // The class object of every registered class.
+
 #include "platform/com/class_factory.h"
 
 #include "platform/guard.h"

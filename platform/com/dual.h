@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/com/object.h"
+#include "platform/com/out.h"
 #include "platform/com/type_library.h"
 
 namespace talmic {
@@ -12,11 +13,7 @@ namespace talmic {
 template <class Interface>
 class Dual : public Chain<Interface, IDispatch> {
  public:
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 1;
-    return S_OK;
-  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override { return ReturnValue(1, count); }
 
   STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
     if (!out) return E_POINTER;

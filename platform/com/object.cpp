@@ -1,4 +1,5 @@
 // Reference counting and aggregation.
+
 #include "platform/com/object.h"
 
 namespace talmic {

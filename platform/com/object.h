@@ -1,6 +1,6 @@
 // The base of every COM object: reference counting and the interface map.
 //
-//   class CToken : public ComObject<Dual<IToken>, ISupportErrorInfo> { ... };
+//   class CToken : public ComObject<IToken, IDebugCodeContext> { ... };
 //   CComPtr2<CToken> token = MakeComObject<CToken>(line, column);
 #pragma once
 
@@ -107,8 +107,7 @@ CComPtr2<Object> MakeComObject(Args&&... args) {
 }
 
 // Makes a new object a part of `outer` and takes over its only reference, unless it throws. The
-// result
-// is the private IUnknown through which `outer` keeps the part and finds its interfaces.
+// result is the private IUnknown through which `outer` keeps the part and finds its interfaces.
 CComPtr2<IUnknown> Aggregate(ComRoot& part, IUnknown* outer);
 
 }  // namespace talmic

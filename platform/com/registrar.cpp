@@ -1,4 +1,5 @@
 // Reads a registry script into a tree of keys, then adds or removes that tree.
+
 #include "platform/com/registrar.h"
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 
 namespace talmic {
 namespace {
+
+// Deleting a tree asks for more rights to its parent than reading and writing give, yet a shared
+// parent such as CLSID need not grant them all.
+constexpr REGSAM kAccess = MAXIMUM_ALLOWED;
 
 enum class Removal { WhenEmpty, Never, Forced };
 
@@ -100,7 +105,7 @@ LSTATUS AddKey(HKEY parent, const Key& key) {
   if (key.removal == Removal::Forced) RegDeleteTreeW(parent, key.name.c_str());
   HKEY handle = nullptr;
   LSTATUS status = RegCreateKeyExW(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                   KEY_READ | KEY_WRITE, nullptr, &handle, nullptr);
+                                   kAccess, nullptr, &handle, nullptr);
   const UniqueKey opened(handle);
   for (const auto& [name, text] : key.values) {
     if (status != ERROR_SUCCESS) return status;
@@ -124,7 +129,7 @@ bool HasSubkeys(HKEY key) {
 
 LSTATUS RemoveKey(HKEY parent, const Key& key) {
   HKEY handle = nullptr;
-  LSTATUS status = RegOpenKeyExW(parent, key.name.c_str(), 0, KEY_READ, &handle);
+  LSTATUS status = RegOpenKeyExW(parent, key.name.c_str(), 0, kAccess, &handle);
   const UniqueKey opened(handle);
   if (status != ERROR_SUCCESS) return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
   if (key.removal == Removal::Forced) return RegDeleteTreeW(parent, key.name.c_str());

@@ -42,6 +42,13 @@ struct FuncDesc : LentDescription<FUNCDESC, &ITypeInfo::ReleaseFuncDesc> {
   }
 };
 
+// One field or constant of a type.
+struct VarDesc : LentDescription<VARDESC, &ITypeInfo::ReleaseVarDesc> {
+  VarDesc(ITypeInfo* info, UINT index) : LentDescription(info) {
+    m_hr = info->GetVarDesc(index, &m_pDescription);
+  }
+};
+
 // What binds the names of an object's members; null when there is no object or nothing does.
 inline CComPtr2<ITypeComp> BinderOf(IDispatch* object) {
   CComPtr2<ITypeInfo> type;
@@ -52,12 +59,5 @@ inline CComPtr2<ITypeComp> BinderOf(IDispatch* object) {
   if (type->GetImplTypeFlags(0, &flags) != E_NOTIMPL) type->GetTypeComp(binder.Put());
   return binder;
 }
-
-// One field or constant of a type.
-struct VarDesc : LentDescription<VARDESC, &ITypeInfo::ReleaseVarDesc> {
-  VarDesc(ITypeInfo* info, UINT index) : LentDescription(info) {
-    m_hr = info->GetVarDesc(index, &m_pDescription);
-  }
-};
 
 }  // namespace talmic

@@ -1,4 +1,5 @@
 // Loading and registering the library's own type library.
+
 #include "platform/com/type_library.h"
 
 #include <string>
@@ -22,13 +23,13 @@ void ReleaseAndForget(Interface*& pointer) {
 ITypeInfo* g_pGlobalObjTypeInfo = nullptr;
 ITypeComp* g_pGlobalObjTypeComp = nullptr;
 
-void LoadOwnTypeLibrary() {
+void LoadGlobalObjTypeInfo() {
   if (FAILED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &g_pTypeLib))) return;
   if (FAILED(GetOwnTypeInfo(DIID_GlobalObj, &g_pGlobalObjTypeInfo))) return;
   g_pGlobalObjTypeInfo->GetTypeComp(&g_pGlobalObjTypeComp);
 }
 
-void ReleaseOwnTypeLibrary() {
+void ReleaseGlobalObjTypeInfo() {
   ReleaseAndForget(g_pGlobalObjTypeComp);
   ReleaseAndForget(g_pGlobalObjTypeInfo);
   ReleaseAndForget(g_pTypeLib);

@@ -11,8 +11,9 @@ namespace talmic {
 extern ITypeInfo* g_pGlobalObjTypeInfo;
 extern ITypeComp* g_pGlobalObjTypeComp;
 
-void LoadOwnTypeLibrary();
-void ReleaseOwnTypeLibrary();
+// These also load and release the library itself, which the functions below need.
+void LoadGlobalObjTypeInfo();
+void ReleaseGlobalObjTypeInfo();
 
 // Hands out the description of the interface or class `guid`.
 HRESULT GetOwnTypeInfo(REFGUID guid, ITypeInfo** out);

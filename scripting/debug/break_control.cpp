@@ -1,4 +1,5 @@
 // Break reasons and resume actions.
+
 #include "scripting/debug/break_control.h"
 
 namespace talmic {

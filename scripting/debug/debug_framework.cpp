@@ -1,4 +1,5 @@
 // Finding the debug application, registering with it, and undoing both.
+
 #include "scripting/debug/debug_framework.h"
 
 namespace talmic {

@@ -1,4 +1,5 @@
 // The debug document's text and lines, its provider, and its notifications.
+
 #include "scripting/debug/debug_source_code_block.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // A debug token's contexts and its breakpoint.
+
 #include "scripting/debug/debug_token.h"
 
 #include "platform/com/out.h"

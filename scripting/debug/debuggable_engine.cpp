@@ -1,4 +1,5 @@
 // Showing texts to the debugger, breaking into it, and colouring for it.
+
 #include "scripting/debug/debuggable_engine.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The debuggable runtime, and the way to its engine's debugging interface.
+
 #include "scripting/debug/debuggable_ole_script.h"
 
 #include "platform/guard.h"
@@ -19,7 +20,7 @@ class CDebuggableScriptRuntime : public CScriptRuntime {
 
  protected:
   HRESULT CreateScriptEngine(IScriptEngine** out) override {
-    return CreateEngine<CDebuggableTalmicScriptEngine>(out);
+    return CreateTalmicScriptEngine<CDebuggableTalmicScriptEngine>(out);
   }
 };
 

@@ -1,4 +1,5 @@
 // From the current token of an error's call stack to the host's position.
+
 #include "scripting/debug/debuggable_script_error.h"
 
 #include "platform/com/out.h"

@@ -1,4 +1,5 @@
 // The engine under a debugger: documents, breakpoints, steps and colours.
+
 #include <deque>
 
 #include "platform/bstr.h"

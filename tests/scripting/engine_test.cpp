@@ -1,4 +1,5 @@
 // The engine as a host drives it: states, texts, named items, errors, threads and clones.
+
 #include <objsafe.h>
 
 #include <thread>
@@ -43,6 +44,7 @@ TEST_F(Engine, GoesThroughEveryState) {
   } kSteps[] = {
       {SCRIPTSTATE_INITIALIZED, S_OK, ""},
       {SCRIPTSTATE_UNINITIALIZED, E_INVALIDARG, ""},
+      {static_cast<SCRIPTSTATE>(6), E_INVALIDARG, ""},
       {SCRIPTSTATE_STARTED, S_OK, "ran started"},
       {SCRIPTSTATE_DISCONNECTED, E_UNEXPECTED, ""},
       {SCRIPTSTATE_CONNECTED, S_OK, "connected"},
@@ -171,6 +173,34 @@ TEST_F(Engine, ARunTimeErrorReachesTheSiteOnceAfterTheBox) {
   EXPECT_EQ(error.code, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 11));
   EXPECT_EQ(error.line, kStartLine + 2);
   EXPECT_EQ(error.character, -1);
+}
+
+TEST_F(Engine, AnObjectsOwnErrorCodeReachesTheSiteWhole) {
+  Start();
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(Parse(L"Err.Raise -2147220991"), SCRIPT_E_REPORTED);
+  ASSERT_EQ(Notes(), "error");
+  EXPECT_EQ(site->errors[0].code, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201));
+}
+
+TEST_F(Engine, AnItemMayBeAddedWhileTheScriptRuns) {
+  site->items[L"Late"] = site->items[L"Unused"] = &object;
+  Start();
+  action = [&] {
+    engine->AddNamedItem(L"Unused", SCRIPTITEM_ISVISIBLE);
+    engine->AddNamedItem(L"Late", SCRIPTITEM_ISVISIBLE);
+  };
+  EXPECT_EQ(Parse(L"Dim Late As Object\nn = 4\nHost.Act\nLate.Note n"), S_OK);
+  EXPECT_EQ(Notes(), "4");
+}
+
+TEST_F(Engine, TheSiteMayReleaseItAsItCloses) {
+  Start();
+  site->onStateChange = [&](SCRIPTSTATE) {
+    engine.Reset();
+    parser.Reset();
+  };
+  EXPECT_EQ(engine->Close(), S_OK);
 }
 
 TEST_F(Engine, AScriptOutlivesBeingClosedAndReleasedFromInside) {

@@ -58,7 +58,12 @@ STDMETHODIMP EventSource::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIAN
 }
 
 STDMETHODIMP EventSource::GetMultiTypeInfoCount(ULONG* count) {
-  return ReturnValue(m_classes.size(), count);
+  return ReturnValue(listsClasses ? m_classes.size() : 0, count);
+}
+
+STDMETHODIMP EventSource::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
+  if (onConnecting) onConnecting();
+  return ConnectionPointContainer::FindConnectionPoint(iid, out);
 }
 
 IUnknown* EventSource::FindInterface(REFIID iid) {

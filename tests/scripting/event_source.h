@@ -1,6 +1,7 @@
 // A host's object that fires the events of one or more classes of event_sources.idl.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,11 @@ class EventSource
     return m_classes[index].coclass.CopyTo(out);
   }
 
+  STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
+
   CComPtr2<IDispatch> subObject;
+  bool listsClasses = true;
+  std::function<void()> onConnecting;  // called while a sink is on its way in
 
  private:
   struct Class {

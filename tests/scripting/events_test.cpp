@@ -1,6 +1,8 @@
 // Events of named items and of their sub-objects, through real connection points.
+
 #include <thread>
 
+#include "talmic.h"
 #include "tests/scripting/event_source.h"
 #include "tests/scripting/script_host.h"
 #include "tests/support/desktop.h"
@@ -27,13 +29,14 @@ End Sub
 
 class Events : public testing::Test, protected ScriptHost {
  protected:
-  void Connect(const std::vector<std::wstring>& classes = {L"Button"}) {
+  void Connect(const std::vector<std::wstring>& classes = {L"Button"},
+               const std::wstring& code = kHandlers) {
     button = MakeComObject<EventSource>(classes);
     button->subObject = timer.Get();
     site->items[L"Btn"] = button->GetUnknown();
     Initialize();
     ASSERT_EQ(engine->AddNamedItem(L"Btn", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE), S_OK);
-    ASSERT_EQ(Parse(kHandlers), S_OK);
+    ASSERT_EQ(Parse(code), S_OK);
     ASSERT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), S_OK);
     Notes();
   }
@@ -63,6 +66,13 @@ TEST_F(Events, ComeFromEveryClassOfAnObject) {
   button->Fire(L"Click", {2, 1});
   timer->Fire(L"Tick");
   EXPECT_EQ(Notes(), "enter own-tick leave enter 2 leave enter tick leave");
+}
+
+TEST_F(Events, DoNotComeFromAnObjectThatListsNoClass) {
+  timer = MakeComObject<EventSource>(std::vector<std::wstring>{L"Timer", L"Button"});
+  timer->listsClasses = false;
+  Connect();
+  EXPECT_EQ(timer->Fire(L"Tick"), S_FALSE);
 }
 
 TEST_F(Events, FollowTheScriptState) {
@@ -117,6 +127,32 @@ TEST_F(Events, AHandlerMayCloseTheEngine) {
   EXPECT_EQ(button->Fire(L"Press"), S_OK);
   EXPECT_EQ(button->Fire(L"Press"), S_FALSE);
   EXPECT_EQ(Notes(), "enter disconnected initialized closed pressed");
+}
+
+TEST_F(Events, ASourceMayCloseTheEngineAsItIsAdvised) {
+  timer->onConnecting = [&] { engine->Close(); };
+  Connect();
+  EXPECT_EQ(timer->Fire(L"Tick"), S_FALSE);
+}
+
+TEST_F(Events, AHandlerThatEndsTheScriptSaysSo) {
+  Connect({L"Button"}, L"Sub Btn_Press()\nEnd\nEnd Sub");
+  EXPECT_EQ(button->Fire(L"Press"), S_SCRIPT_END);
+}
+
+TEST_F(Events, GoOnAfterTheGlobalCodeHasStopped) {
+  Connect({L"Button"}, L"Stop\nHost.Note 0" + std::wstring(kHandlers));
+  EXPECT_EQ(timer->Fire(L"Tick"), S_OK);
+  EXPECT_EQ(Notes(), "enter tick leave");
+}
+
+TEST_F(Events, ThatFireEachOtherWithoutEndRunOutOfStackSafely) {
+  Connect();
+  action = [&] { button->Fire(L"Press"); };
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(button->Fire(L"Press"), S_OK);
+  ASSERT_EQ(site->errors.size(), 1u);
+  EXPECT_EQ(site->errors[0].code, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 28));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The token interpreter and the source blocks that it walks.
+
 #include "scripting/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,9 @@ TEST(Interpreter, ItsValueStackReportsBothEnds) {
   EXPECT_EQ(LastErrorText(*interpreter), L"Stack underflow");
 
   value.vt = VT_I4;
-  for (value.lVal = 1; value.lVal <= 10'001; ++value.lVal)
+  for (value.lVal = 1; value.lVal <= 10'001; ++value.lVal) {
     ASSERT_EQ(interpreter->Push(value), S_OK);
+  }
   EXPECT_EQ(LastErrorText(*interpreter), L"");
   EXPECT_EQ(interpreter->Push(value), E_FAIL);
   CComPtr2<IErrorInfo> info;

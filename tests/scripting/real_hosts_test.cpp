@@ -1,4 +1,5 @@
 // The registered engine under the platform's own hosts.
+
 #include <activscp.h>
 #include <comcat.h>
 #include <gtest/gtest.h>

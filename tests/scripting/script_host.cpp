@@ -47,7 +47,7 @@ STDMETHODIMP Site::OnScriptError(IActiveScriptError* error) {
   EXCEPINFO info;
   EXPECT_EQ(error->GetExceptionInfo(&info), S_OK);
   SeenError seen{info.scode, WideToAnsi(Bstr::Adopt(info.bstrDescription).View())};
-  seen.hasPosition = error->GetSourcePosition(&seen.sourceContext, &seen.line, &seen.character);
+  error->GetSourcePosition(&seen.sourceContext, &seen.line, &seen.character);
   errors.push_back(seen);
   return Note("error");
 }

@@ -22,7 +22,6 @@ CComPtr2<IActiveScript> CreateEngine();
 struct SeenError {
   HRESULT code;
   std::string description;
-  HRESULT hasPosition;
   DWORD sourceContext;
   ULONG line;
   LONG character;
