@@ -21,7 +21,7 @@ class EditWindow : public testing::Test {
   using Lines = std::vector<int>;
   using Range = std::pair<int, int>;
 
-  // A suite shares its frame: without a window manager, closing one takes seconds.
+  // The tests of a suite share the frame.
   static void SetUpTestSuite();
   static void TearDownTestSuite() { DestroyWindow(frame); }
 
