@@ -21,13 +21,19 @@ constexpr DWORD kSearchFlags = FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE;
 char g_szFindText[kMaxText];
 char g_szReplaceText[kMaxText];
 
+// Of the Find dialog's last search. A closing dialog may wipe those in its block.
+DWORD g_dwFindFlags = FR_DOWN;
+
+FINDREPLACEA g_findBlock;
+FINDREPLACEA g_replaceBlock;
+
 UINT_PTR CALLBACK FindReplaceHookProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   // A dialog that goes down with its owner sends no FR_DIALOGTERM.
   if (message == WM_DESTROY && dialog == g_hFindDlg) g_hFindDlg = nullptr;
   return message == WM_INITDIALOG;
 }
 
-constexpr FINDREPLACEA NewBlock(HWND owner, DWORD searchFlags) {
+FINDREPLACEA NewBlock(HWND owner, DWORD searchFlags) {
   return {.lStructSize = sizeof(FINDREPLACEA),
           .hwndOwner = owner,
           .Flags = searchFlags | FR_ENABLEHOOK,
@@ -37,9 +43,6 @@ constexpr FINDREPLACEA NewBlock(HWND owner, DWORD searchFlags) {
           .wReplaceWithLen = kMaxText,
           .lpfnHook = FindReplaceHookProc};
 }
-
-constinit FINDREPLACEA g_findBlock = NewBlock(nullptr, FR_DOWN);
-constinit FINDREPLACEA g_replaceBlock = NewBlock(nullptr, FR_DOWN);
 
 CHARRANGE Selection(HWND edit) {
   CHARRANGE selection{};
@@ -126,6 +129,7 @@ LRESULT OnFindReplaceMessage(HWND edit, const FINDREPLACEA& block) {
   if (block.Flags & FR_DIALOGTERM) {
     g_hFindDlg = nullptr;
   } else if (block.Flags & FR_FINDNEXT) {
+    if (&block == &g_findBlock) g_dwFindFlags = block.Flags & kSearchFlags;
     matched = FindTextInEdit(edit, block);
   } else if (block.Flags & (FR_REPLACE | FR_REPLACEALL)) {
     matched = ReplaceAndFindNext(edit, block);
@@ -136,7 +140,7 @@ LRESULT OnFindReplaceMessage(HWND edit, const FINDREPLACEA& block) {
 
 void EditorShowFindDialog(HWND owner) {
   if (g_hFindDlg) return;
-  g_findBlock = NewBlock(owner, g_findBlock.Flags & kSearchFlags);
+  g_findBlock = NewBlock(owner, g_dwFindFlags);
   g_hFindDlg = FindTextA(&g_findBlock);
 }
 
@@ -146,7 +150,7 @@ void EditorShowReplaceDialog(HWND owner) {
   g_hFindDlg = ReplaceTextA(&g_replaceBlock);
 }
 
-void EditorFindNext(HWND edit) { FindTextInEdit(edit, g_findBlock); }
+void EditorFindNext(HWND edit) { FindTextInEdit(edit, NewBlock(edit, g_dwFindFlags)); }
 
 void EditorGoToLine(HWND edit) {
   DialogBoxParamA(g_hInstance, "GotoLineDlg", edit, GotoLineDlgProc,

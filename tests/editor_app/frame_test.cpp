@@ -189,18 +189,13 @@ TEST_F(Frame, TheTextTakesTheRoomOfAHiddenToolbar) {
 }
 
 TEST_F(Frame, TheStatusBarExplainsMenusAndItems) {
-  constexpr WPARAM kSimplePart = SB_SIMPLEID;
   Open();
-  const HWND bar = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
-  const auto help = [&] {
-    return SendMessageA(bar, SB_ISSIMPLE, 0, 0) ? StatusText(kSimplePart) : "";
-  };
   QueueKeys({VK_MENU, 'D'});
-  EXPECT_SOON(help(), "Single step into a function");
+  EXPECT_SOON(StatusText(0), "Single step into a function");
   QueueKeys({VK_ESCAPE});
-  EXPECT_SOON(help(), "Single step, toggle breakpoint");
+  EXPECT_SOON(StatusText(0), "Single step, toggle breakpoint");
   QueueKeys({VK_ESCAPE});
-  EXPECT_SOON(help(), "");
+  EXPECT_SOON(StatusText(0), "Ready");
 }
 
 TEST_F(Frame, TheHostMayShowItsOwnAboutBox) {

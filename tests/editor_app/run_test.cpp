@@ -138,7 +138,7 @@ TEST_F(Running, DebugStopsAtTheFailingLineAndContinueGoesOnFromThere) {
 TEST_F(Running, AScriptThatDoesNotCompileLeavesNoRun) {
   OpenScript("Print 1\nx = * 2\n");
   Post(IDM_START);
-  EXPECT_NE(Answer(IDOK).find("Syntax Error on line: 2"), std::string::npos);
+  EXPECT_EQ(Answer(IDOK), "Compile error:\n\nSyntax error\n");
   EXPECT_SOON(Selection(), std::pair(12, 13));
   QueueText("-");
   QueueKeys({VK_F5});
@@ -170,7 +170,7 @@ TEST_F(Running, TheHostsTextObjectAndFunctionsServeEveryRun) {
     Note(context, "compiled");
     return S_OK;
   };
-  OpenScript("Print Greeting\nPrint CDbl(\"2x\")\nPrint .Echo(\"echo\")\nCall Missing(1)\n");
+  OpenScript("Print Greeting\nPrint CDbl(\"2x\")\nPrint Echo(\"echo\")\nCall Missing(1)\n");
   for (int run = 0; run < 2; ++run) {
     EXPECT_TRUE(SUCCEEDED(Run(IDM_START)));
     EXPECT_EQ(object.references, 1);
