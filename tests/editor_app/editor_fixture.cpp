@@ -50,16 +50,23 @@ void EditorTest::TearDown() {
 }
 
 void EditorTest::Open(const std::string& file) {
+  OpenBy([this, file] {
+    EXPECT_EQ(talScriptEditor(&params, file.c_str(), SW_SHOWNORMAL, flags), S_OK);
+  });
+}
+
+void EditorTest::OpenBy(std::function<void()> runEditor) {
   m_closed = false;
-  m_thread = std::thread([this, file] {
+  m_thread = std::thread([this, runEditor] {
     m_threadId = GetCurrentThreadId();
     OleInitialize(nullptr);
-    EXPECT_EQ(talScriptEditor(&params, file.c_str(), SW_SHOWNORMAL, flags), S_OK);
+    runEditor();
     OleUninitialize();
     m_closed = true;
   });
   ASSERT_TRUE(WaitFor([&] { return frame = FindWindowOfEditor(kTitle, nullptr); }));
   edit = FindWindowExA(frame, nullptr, TAL_EDIT_CLASSA, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return EditTop() > 0; })) << "No room for the toolbar";
   GiveKeyboard(frame);
 }
 
@@ -114,6 +121,14 @@ void EditorTest::ChooseFile(const char* title, const std::string& path) {
   const HWND name = GetDlgItem(dialog, cmb13);
   SetWindowTextA(name ? name : GetDlgItem(dialog, edt1), path.c_str());
   Dismiss(dialog, IDOK);
+}
+
+int EditorTest::EditTop() {
+  RECT bounds{};
+  GetWindowRect(edit, &bounds);
+  POINT corner{bounds.left, bounds.top};
+  ScreenToClient(frame, &corner);
+  return corner.y;
 }
 
 std::string EditorTest::Text() {

@@ -10,6 +10,7 @@
 #include <richedit.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,7 @@ class EditorTest : public testing::Test {
   // Opens the editor with `params`, and closes it without saving.
   void Open(const std::string& file = "");
   void OpenScript(const std::string& text) { Open(WriteFile("Script.bas", text)); }
+  void OpenBy(std::function<void()> runEditor);
   void Close();
   void WaitUntilClosed();
 
@@ -55,6 +57,7 @@ class EditorTest : public testing::Test {
   void ChooseFile(const char* title, const std::string& path);
   static void Dismiss(HWND dialog, int button);
 
+  int EditTop();       // in the frame's client area
   std::string Text();  // lines end in "\n"
   std::pair<int, int> Selection();
   void Select(int start, int end) { SendMessageA(edit, EM_SETSEL, start, end); }

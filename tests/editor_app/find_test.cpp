@@ -12,8 +12,9 @@ TEST_F(Find, TheDialogSearchesBothWaysAndF3GoesOnAfterIt) {
   OpenScript("cat Cat cat concat cat");
   QueueKeys({VK_CONTROL, 'F'});
   const HWND dialog = Dialog("Find");
-  CheckDlgButton(dialog, chx1, BST_CHECKED);  // whole words
-  CheckDlgButton(dialog, chx2, BST_CHECKED);  // match case
+  CheckDlgButton(dialog, chx1, BST_CHECKED);   // whole words
+  CheckDlgButton(dialog, chx2, BST_CHECKED);   // match case
+  CheckRadioButton(dialog, rad1, rad2, rad2);  // down
   QueueText("cat\r");
   EXPECT_SOON(Selection(), Range(0, 3));
   QueueText("\r");

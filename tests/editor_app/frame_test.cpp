@@ -5,6 +5,7 @@
 
 #include "editor/window/edit_messages.h"
 #include "tests/editor_app/editor_fixture.h"
+#include "tests/support/script.h"
 
 namespace talmic::test {
 namespace {
@@ -175,27 +176,40 @@ TEST_F(Frame, TheEditMenuOffersWhatCanBeDone) {
 
 TEST_F(Frame, TheTextTakesTheRoomOfAHiddenToolbar) {
   Open();
-  const auto top = [&] {
-    RECT bounds;
-    GetWindowRect(edit, &bounds);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&bounds), 1);
-    return bounds.top;
-  };
-  EXPECT_GT(top(), 0);
   EXPECT_TRUE(GetMenuState(OpenMenu(4), IDM_TOOLBAR, 0) & MF_CHECKED);
   Run(IDM_TOOLBAR);
-  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(EditTop(), 0);
   EXPECT_FALSE(GetMenuState(OpenMenu(4), IDM_TOOLBAR, 0) & MF_CHECKED);
 }
 
 TEST_F(Frame, TheStatusBarExplainsMenusAndItems) {
   Open();
-  QueueKeys({VK_MENU, 'D'});
+  QueueKeys({VK_F10});
+  QueueKeys({VK_RIGHT});
+  EXPECT_SOON(StatusText(0), "Undo, cut, copy, and paste");
+  QueueText("d");
   EXPECT_SOON(StatusText(0), "Single step into a function");
-  QueueKeys({VK_ESCAPE});
-  EXPECT_SOON(StatusText(0), "Single step, toggle breakpoint");
-  QueueKeys({VK_ESCAPE});
+  QueueKeys({VK_MENU});
   EXPECT_SOON(StatusText(0), "Ready");
+}
+
+TEST_F(Frame, AScriptOpensTheEditorAndWaitsForIt) {
+  const std::string path = WriteFile("Other.bas", "Beep");
+  OpenBy([&] { EXPECT_EQ(Printed("ScriptEditor \"" + path + "\"\nPrint 1"), "1"); });
+  EXPECT_EQ(Text(), "Beep");
+  EXPECT_EQ(talScriptEditor(nullptr, nullptr, SW_SHOWNORMAL, 0), HRESULT_FROM_WIN32(ERROR_BUSY));
+  Close();
+}
+
+TEST_F(Frame, TheHostsTypeLibraryNamesFunctionsFromThenOn) {
+  params.pszTypeLib = "stdole2.tlb";
+  Open();
+  Close();
+  WORD tokenClass = 0, length = 0;
+  const char* name = nullptr;
+  ASSERT_EQ(talGetAttributes("LoadPicture ", 12, &tokenClass, &length, &name, nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(tokenClass, TAL_TOKEN_FUNCTION);
 }
 
 TEST_F(Frame, TheHostMayShowItsOwnAboutBox) {
