@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/type_info.h"
-#include "platform/handles.h"
 #include "tests/support/script.h"
+#include "tests/support/small_stack.h"
 #include "tests/support/test_object.h"
 
 namespace talmic::test {
@@ -15,16 +15,6 @@ std::string Repeated(const std::string& text, int count) {
   std::string result;
   while (count-- > 0) result += text;
   return result;
-}
-
-void OnSmallStack(void (*body)()) {
-  const auto run = [](void* function) WINAPI -> DWORD {
-    reinterpret_cast<void (*)()>(function)();
-    return 0;
-  };
-  const UniqueHandle thread(CreateThread(nullptr, 256 * 1024, run, reinterpret_cast<void*>(body),
-                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-  ASSERT_EQ(WaitForSingleObject(thread.get(), INFINITE), WAIT_OBJECT_0);
 }
 
 TEST(GeneratedCode, LongExpressionsNeedLittleStack) {
