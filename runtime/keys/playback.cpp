@@ -15,6 +15,10 @@ namespace {
 constexpr DWORD kHookPatienceMs = 250;
 constexpr DWORD kPumpWaitMs = 10;
 
+// The queue of a host that keeps posting to itself never runs empty; after this many messages in a
+// row that are not from the keyboard, the keys count as delivered.
+constexpr int kMaxOtherMessages = 1000;
+
 UINT MessageOf(KeyEvent event) {
   if (event.bSystem) return event.bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP;
   return event.bDown ? WM_KEYDOWN : WM_KEYUP;
@@ -68,7 +72,8 @@ class Playback {
   PlaybackResult Finish() {
     if (m_bCancelled) return PlaybackResult::Cancelled;
     if (!SendRest()) return PlaybackResult::Blocked;
-    while (DispatchOneMessage()) continue;
+    m_nOtherMessages = 0;
+    while (m_nOtherMessages < kMaxOtherMessages && DispatchOneMessage()) continue;
     return PlaybackResult::Played;
   }
 
@@ -130,6 +135,8 @@ class Playback {
     if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
     if (message.message == WM_CANCELJOURNAL) Cancel();
     if (message.message == WM_QUIT) m_quitCode = message.wParam;
+    const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+    m_nOtherMessages = isKey ? 0 : m_nOtherMessages + 1;
     TranslateMessage(&message);
     DispatchMessageW(&message);
     return true;
@@ -139,6 +146,7 @@ class Playback {
   std::optional<KeyEvent> m_event;  // the next to play; there is one while the hook is installed
   HHOOK m_hHook = nullptr;
   DWORD m_lastProgress = 0;
+  int m_nOtherMessages = 0;
   bool m_bHookWorks = false;
   bool m_bCancelled = false;
   std::optional<int> m_quitCode;  // of a WM_QUIT, which belongs to the host's own loop

@@ -15,6 +15,13 @@ using HookProc = LRESULT(CALLBACK*)(int, WPARAM, LPARAM);
 
 std::string SendKeysCall(const std::string& keys) { return "SendKeys \"" + keys + "\"\n"; }
 
+Unique<HWND, DestroyWindow> CreateMessageWindow(WNDPROC procedure) {
+  Unique<HWND, DestroyWindow> window(
+      CreateWindowA("Static", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+  SetWindowLongPtrA(window.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  return window;
+}
+
 class Keyboard : public testing::Test {
  protected:
   void SetUp() override {
@@ -40,9 +47,7 @@ class Keyboard : public testing::Test {
       if (function) (*reinterpret_cast<std::function<void()>*>(function))();
       return 0;
     };
-    const Unique<HWND, DestroyWindow> window(
-        CreateWindowA("Static", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
-    SetWindowLongPtrA(window.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+runAction));
+    const auto window = CreateMessageWindow(runAction);
     PostMessageA(window.get(), WM_APP, reinterpret_cast<WPARAM>(&action), 0);
     talExecute(script);
   }
@@ -104,6 +109,17 @@ TEST_F(Keyboard, JournalHookHandsOutEachEventUntilItIsSkipped) {
   EXPECT_EQ(played, std::vector(std::begin(kEvents), std::end(kEvents)));
   EXPECT_EQ(script.LastError().number, 0);
   EXPECT_EQ(WindowText(m_edit), "");
+}
+
+TEST_F(Keyboard, SendKeysReturnsToAHostThatIsNeverIdle) {
+  const auto postAgain = [](HWND window, UINT message, WPARAM, LPARAM) CALLBACK -> LRESULT {
+    return message == WM_APP && PostMessageA(window, WM_APP, 0, 0);
+  };
+  Unique<HWND, DestroyWindow> busy = CreateMessageWindow(postAgain);
+  PostMessageA(busy.get(), WM_APP, 0, 0);
+  Printed(SendKeysCall("abc"));
+  busy.reset();
+  EXPECT_TRUE(WaitFor([&] { return WindowText(m_edit) == "abc"; }));
 }
 
 TEST_F(Keyboard, CancelledPlaybackIsAUserInterrupt) {
