@@ -146,7 +146,7 @@ HRESULT CopyArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* from, 
 }
 
 HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& array,
-                    SAFEARRAYBOUND bounds) {
+                    SAFEARRAYBOUND bounds, bool preserve) {
   if (IsFixedArray(array) || array->cLocks) return DISP_E_ARRAYISLOCKED;
   if (array->cDims == 0 || array->cbElements != ElementSize(element, recordType)) {
     return DISP_E_BADVARTYPE;
@@ -159,7 +159,7 @@ HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& arr
 
   // The elements that stay move over; the rest go with the old array.
   const UniqueArray old(std::exchange(array, resized), {recordType});
-  if (const size_t kept = std::min(ElementCount(old.get()), ElementCount(resized))) {
+  if (const size_t kept = preserve ? std::min(ElementCount(old.get()), ElementCount(resized)) : 0) {
     std::memcpy(resized->pvData, old->pvData, kept * old->cbElements);
     std::memset(old->pvData, 0, kept * old->cbElements);
   }

@@ -29,10 +29,10 @@ HRESULT CreateArray(VARTYPE element, const TypeDesc* recordType,
 // Makes a deep copy that is not fixed; null of null.
 HRESULT CopyArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* from, SAFEARRAY** out);
 
-// Gives the last dimension new bounds, keeping the leading elements. DISP_E_ARRAYISLOCKED for an
-// array that is fixed or locked.
+// Gives the last dimension new bounds; with `preserve` the leading elements stay.
+// DISP_E_ARRAYISLOCKED for an array that is fixed or locked.
 HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& array,
-                    SAFEARRAYBOUND bounds);
+                    SAFEARRAYBOUND bounds, bool preserve);
 
 // Releases the elements and leaves them empty; the bounds stay.
 void EraseArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* array) noexcept;

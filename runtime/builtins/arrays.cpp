@@ -26,10 +26,7 @@ HRESULT Dimension(Variable& cell, SAFEARRAYBOUND bounds, bool preserve) {
   const Value value = cell.Read();
   const VARTYPE element = BaseType(value.type);
   if (!*array) return CreateArray(element, value.pType, {&bounds, 1}, false, array);
-
-  const HRESULT hr = ResizeArray(element, value.pType, *array, bounds);
-  if (SUCCEEDED(hr) && !preserve) EraseArray(element, value.pType, *array);
-  return hr;
+  return ResizeArray(element, value.pType, *array, bounds, preserve);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@ namespace {
 // Like the two below, it gives null after raising an error.
 CComPtr2<IUnknown> Instantiate(Context& ctx, const std::wstring& progId) {
   CLSID clsid;
+  const HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
+  if (hr == CO_E_CLASSSTRING) ctx.RaiseRuntimeError(RuntimeError::CannotCreateObject);
+  if (!ctx.Check(hr)) return {};
+
   CComPtr2<IUnknown> object;
-  if (!ctx.Check(CLSIDFromProgID(progId.c_str(), &clsid))) return {};
   ctx.Check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                              IID_IUnknown, object.PutVoid()));
   return object;

@@ -56,6 +56,7 @@ TEST(Objects, GetObjectLoadsAFileIntoANewOne) {
 
   EXPECT_EQ(Printed(R"(Print GetObject("Talmic40.dll", "Scripting.Dictionary"))"), "Talmic40.dll");
   EXPECT_EQ(ErrorOf(R"(Print GetObject("missing", "Scripting.Dictionary"))").number, 76);
+  EXPECT_EQ(ErrorOf(R"(Print GetObject("missing", "No.Such.Class"))").hresult, E_SCRIPT_RUNTIME);
 }
 
 TEST(Objects, GetObjectFindsTheRunningOneOfAFile) {
@@ -109,6 +110,38 @@ TEST(Builtins, SurviveAnArgumentThatChangesAnother) {
         Close
       End Sub)");
   EXPECT_EQ(script.Output(), "3 THREAD\n54") << script.LastError();
+}
+
+// Giving up the script's last reference calls its Sub Meddle.
+class LastWord final : public TestObject {
+ public:
+  STDMETHODIMP_(ULONG) Release() override {
+    if (TestObject::Release() == 1) talCallFunctionA(script, "Meddle", nullptr, nullptr);
+    return references;
+  }
+
+  TalContext script = nullptr;
+};
+
+TEST(Builtins, SurviveAnElementThatReplacesItsArray) {
+  for (const char* statement : {"ReDim items(0)", "ReDim Preserve items(0)", "Erase items"}) {
+    LastWord element;
+    Script script;
+    element.script = script;
+    talSetGlobalObjectVarW(script, L"element", &element);
+    script.Run(std::string(R"(
+        Dim items(), bytes(1000) As Byte
+        items = Array(0, element)
+        Set element = Nothing
+        )") + statement +
+               R"(
+        Print UBound(items), items(0)
+        Sub Meddle
+          bytes(0) = 7
+          items = bytes
+        End Sub)");
+    EXPECT_EQ(script.Output(), "1000 7") << statement << script.LastError();
+  }
 }
 
 }  // namespace
