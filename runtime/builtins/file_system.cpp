@@ -4,7 +4,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/ansi_or_wide.h"
@@ -16,6 +15,7 @@ namespace talmic::builtins {
 namespace {
 
 constexpr size_t kCopyBlockSize = 16 * 1024;
+constexpr size_t kLongestPath = 32767;
 constexpr int kDriveCount = 26;
 
 // Dir passes over an entry that has one of these, unless the script asked for it.
@@ -38,8 +38,8 @@ std::wstring Widen(const wchar_t* text) { return text; }
 
 template <typename Char>
 std::wstring DirectoryOfDrive(Context& ctx, Char* (*getDirectory)(int, Char*, int), int drive) {
-  const Unique<Char*, std::free> path(getDirectory(drive, nullptr, 0));
-  if (path) return Widen(path.get());
+  std::vector<Char> path(kLongestPath);
+  if (getDirectory(drive, path.data(), path.size())) return Widen(path.data());
   ctx.RaiseRuntimeError(RuntimeError::DeviceUnavailable);
   return {};
 }
