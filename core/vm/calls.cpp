@@ -194,6 +194,9 @@ int Executor::EnterGoSub(Run& run, const Step& step, int target) {
 int Executor::LeaveGoSub(Run& run) {
   const Level level = run.Top();
   if (!level.bGoSub) {
+    // The level ends all the same: only a caller's On Error can take this error.
+    run.Top().nOnErrorTarget = Level::kNoHandler;
+    m_ctx.bOnErrorArmed = false;
     m_ctx.RaiseRuntimeError(RuntimeError::ReturnWithoutGoSub);
     return run.ip;
   }
