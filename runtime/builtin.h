@@ -19,6 +19,7 @@
 
 #include "core/context.h"
 #include "core/vm/fast_cell.h"
+#include "core/vm/lent_value.h"
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/variant.h"
@@ -63,8 +64,12 @@ struct ConvertedArgument : PlainArgument<T, Type> {
   }
 };
 
+// A Boolean is passed as an Integer.
 template <>
-struct Argument<bool> : ConvertedArgument<bool, VT_BOOL, &Value::ToBoolean> {};
+struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
+  void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
+};
+
 template <>
 struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {
   bool LoadDirectly(FastCell cell) {
@@ -232,12 +237,8 @@ void StoreResult(BuiltinCall& call, const T& result) {
   if (!StoreDirectly(call.result, ValueOf(result))) call.result.Assign(call.ctx, ValueOf(result));
 }
 
-// An array moves into the result cell.
 inline void StoreResult(BuiltinCall& call, OwnedVariant& result) {
-  if ((result.vt & (VT_ARRAY | VT_BYREF)) != VT_ARRAY)
-    return call.result.FromVariant(call.ctx, result);
-  const VARIANT array = result.Detach();
-  call.result.AdoptArray(call.ctx, BaseType(array.vt), array.parray);
+  AdoptVariant(call.ctx, result, call.result);
 }
 
 // --- The adapter
