@@ -86,10 +86,7 @@ bool InvokeDefaultProperty(Context& ctx, IDispatch* object, VARIANT& result) {
   if (!object) return Refuse<bool>(ctx, RuntimeError::ObjectNotSet);
   const CComPtr2<IDispatch> keptAlive(object);
   DISPPARAMS none{};
-  UINT badArgument = 0;
-  return ctx.Check(object->Invoke(DISPID_VALUE, IID_NULL, LOCALE_SYSTEM_DEFAULT,
-                                  DISPATCH_PROPERTYGET, &none, &result, &ctx.excepInfo,
-                                  &badArgument));
+  return ctx.CheckInvoke(*object, DISPID_VALUE, DISPATCH_PROPERTYGET, none, &result);
 }
 
 uint8_t Value::ToByte(Context& ctx) const {

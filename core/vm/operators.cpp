@@ -183,7 +183,8 @@ void Operate(Context& ctx, Opcode op, const Operand& left, const Operand& right,
   if (!ctx.Failed()) result.Assign(ctx, value);
 }
 
-// A copy of the operand, or of its default property if it is an object.
+}  // namespace
+
 void FetchDefaultProperty(Context& ctx, const Variable& operand, Variable& copy) {
   const Value value = operand.Read();
   if (value.type != VT_DISPATCH) return copy.Assign(ctx, value);
@@ -191,8 +192,6 @@ void FetchDefaultProperty(Context& ctx, const Variable& operand, Variable& copy)
   if (InvokeDefaultProperty(ctx, value.pdispVal, property)) copy.FromVariant(ctx, property);
   if (copy.GetCurrentType() == VT_DISPATCH) ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
 }
-
-}  // namespace
 
 void EvalUnary(Context& ctx, Opcode op, const Variable& operand, Variable& result) {
   const Value x = operand.Read();

@@ -13,6 +13,9 @@ void EvalUnary(Context& ctx, Opcode op, const Variable& operand, Variable& resul
 void EvalBinary(Context& ctx, Opcode op, const Variable& left, const Variable& right,
                 Variable& result);
 
+// Copies the operand, or its default property if it is an object. That may not be an object again.
+void FetchDefaultProperty(Context& ctx, const Variable& operand, Variable& copy);
+
 // How two values compare. One bit each, so that a comparison is the set of orders it holds for.
 enum Order : uint8_t { kLess = 1, kEqual = 2, kGreater = 4, kUnordered = 8 };
 

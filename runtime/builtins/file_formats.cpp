@@ -5,6 +5,7 @@
 
 #include "core/values/array.h"
 #include "core/values/number_text.h"
+#include "core/vm/operators.h"
 #include "platform/text.h"
 #include "runtime/builtins/dates.h"
 #include "runtime/builtins/formats.h"
@@ -66,11 +67,16 @@ std::wstring ItemText(Context& ctx, const Value& item, ItemStyle style) {
 // Write # does not escape the marks inside a field, so the closing one is the first that a comma or
 // the end of the line follows. Failing that it is the first of all, or the end of the line.
 size_t FindClosingMark(std::wstring_view text, wchar_t mark) {
-  for (size_t at = text.find(mark); at != text.npos; at = text.find(mark, at + 1)) {
+  // Other writers put blanks between their fields, and then the marks that follow come in pairs.
+  const size_t first = std::min(text.find(mark), text.size());
+  const bool arePaired = std::ranges::count(text, mark) % 2 == 1;
+  if (arePaired && text.find_first_of(kBlanks, first) == first + 1) return first;
+
+  for (size_t at = first; at < text.size(); at = text.find(mark, at + 1)) {
     const std::wstring_view after = SkipBlanks(text.substr(at + 1));
     if (after.empty() || after.starts_with(L',')) return at;
   }
-  return std::min(text.find(mark), text.size());
+  return first;
 }
 
 // Beside the language's numeric texts, the form that very large and small numbers are written in.
@@ -197,8 +203,7 @@ void AssignBytes(Context& ctx, Variable& cell, std::string_view bytes) {
 
 Variable& ValueCellOf(Context& ctx, Variable& cell, Variable& property) {
   if (cell.GetCurrentType() != VT_DISPATCH) return cell;
-  OwnedVariant value;
-  if (InvokeDefaultProperty(ctx, cell.ToObject(ctx), value)) property.FromVariant(ctx, value);
+  FetchDefaultProperty(ctx, cell, property);
   return property;
 }
 
