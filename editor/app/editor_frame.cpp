@@ -180,6 +180,9 @@ bool EditorFrame::EditorOnCreate() {
   SendMessageA(m_hEdit, EM_LIMITTEXT, kTextLimit, 0);
   SendMessageA(m_hEdit, EDM_SETTYPELIB, reinterpret_cast<WPARAM>(m_pTypeLib.Get()), 0);
   SendMessageA(m_hEdit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
+
+  // Sized first, so that a long text is laid out only once.
+  EditorOnSize();
   m_file.emplace(m_hWnd, m_hEdit, GetSubMenu(GetMenu(m_hWnd), kFileMenu), m_params);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "editor/window/editor_message.h"
 #include "platform/module.h"
+#include "platform/scope.h"
 #include "platform/text.h"
 #include "resources/editor_ids.h"
 
@@ -81,18 +82,30 @@ bool SelectionMatches(HWND edit, const FINDREPLACEA& block) {
   return found && found->cpMin == selection.cpMin && found->cpMax == selection.cpMax;
 }
 
-// Replaces the selection if it is an occurrence and selects the next one, once or, for Replace
-// All, to the end of the text. False when nothing matched at all.
-bool ReplaceAndFindNext(HWND edit, const FINDREPLACEA& block) {
-  bool matched = false;
-  do {
-    if (SelectionMatches(edit, block)) {
-      SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(block.lpstrReplaceWith));
-      matched = true;
-    }
-    if (!FindTextInEdit(edit, block)) return matched;
-  } while (block.Flags & FR_REPLACEALL);
+// False when the selection is not an occurrence.
+bool ReplaceOccurrence(HWND edit, const FINDREPLACEA& block) {
+  if (!SelectionMatches(edit, block)) return false;
+  SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(block.lpstrReplaceWith));
   return true;
+}
+
+// This and the next are false when nothing matched at all.
+bool ReplaceAndFindNext(HWND edit, const FINDREPLACEA& block) {
+  const bool replaced = ReplaceOccurrence(edit, block);
+  return FindTextInEdit(edit, block) || replaced;
+}
+
+// Goes from the selection to the end unseen, or every page on the way would be coloured and drawn.
+bool ReplaceAll(HWND edit, const FINDREPLACEA& block) {
+  const bool visible = IsWindowVisible(edit);  // turning drawing back on shows a hidden window
+  if (visible) SendMessageA(edit, WM_SETREDRAW, FALSE, 0);
+  const OnExit showResult([=] {
+    if (visible) SendMessageA(edit, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  });
+  bool replaced = ReplaceOccurrence(edit, block);
+  while (FindTextInEdit(edit, block)) replaced |= ReplaceOccurrence(edit, block);
+  return replaced;
 }
 
 // Lines count from 1; a number outside the text means its first or last line.
@@ -131,7 +144,9 @@ LRESULT OnFindReplaceMessage(HWND edit, const FINDREPLACEA& block) {
   } else if (block.Flags & FR_FINDNEXT) {
     if (&block == &g_findBlock) g_dwFindFlags = block.Flags & kSearchFlags;
     matched = FindTextInEdit(edit, block);
-  } else if (block.Flags & (FR_REPLACE | FR_REPLACEALL)) {
+  } else if (block.Flags & FR_REPLACEALL) {
+    matched = ReplaceAll(edit, block);
+  } else if (block.Flags & FR_REPLACE) {
     matched = ReplaceAndFindNext(edit, block);
   }
   if (!matched) EditorMessageBox(g_hFindDlg, "Text not found!");
