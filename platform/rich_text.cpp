@@ -11,7 +11,6 @@
 namespace talmic {
 namespace {
 
-constexpr UINT kUtf16CodePage = 1200;
 constexpr int kTwipsPerPoint = 20;
 
 // Whether a message may change the text and yet leave its length, so that only reading it tells.

@@ -16,6 +16,9 @@
 
 namespace talmic {
 
+// Stands for wide text where a rich edit or a file asks for a code page.
+inline constexpr UINT kUtf16CodePage = 1200;
+
 // The colour of plain text, whichever the user chose for it.
 inline constexpr COLORREF kAutoColor = static_cast<COLORREF>(tomAutoColor);
 

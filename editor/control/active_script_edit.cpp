@@ -10,6 +10,7 @@
 #include "platform/com/out.h"
 #include "platform/guard.h"
 #include "platform/module.h"
+#include "platform/rich_text.h"
 #include "talmic.h"
 
 namespace talmic {
@@ -25,7 +26,6 @@ constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS
 static_assert(kEditStyle == 0x50B030C4);
 static_assert(OleControl::kMiscStatus == 131473, "edit_control.rgs has this number");
 
-constexpr UINT kUtf16CodePage = 1200;
 constexpr int kPictureMargin = 3;
 
 }  // namespace

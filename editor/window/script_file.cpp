@@ -6,6 +6,7 @@
 
 #include "core/errors/numbers.h"
 #include "platform/handles.h"
+#include "platform/rich_text.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/text_lines.h"
@@ -18,7 +19,6 @@ constexpr UINT kFieldBits = 4;
 constexpr UINT kFieldMask = 0xF;
 constexpr UINT kAnyFormat = 0;
 
-constexpr UINT kUtf16CodePage = 1200;
 constexpr size_t kMaxBytesPerCharacter = 4;
 constexpr std::string_view kRtfSignature = "{\\rtf";
 
