@@ -43,22 +43,24 @@ bool KeyExists(const std::wstring& key) {
   return UniqueKey(handle) != nullptr;
 }
 
-TEST(TypeLibrary, DerivesItsDispatchTypesFromIDispatch) {
+TEST(TypeLibrary, StartsWithTheBuiltInsAndKeepsEveryBase) {
   CComPtr2<ITypeLib> library;
   ASSERT_EQ(LoadTypeLibEx(LibraryPath().c_str(), REGKIND_NONE, library.Put()), S_OK);
   Bstr name;
-  EXPECT_GT(library->GetTypeInfoCount(), 0u);
+  ASSERT_EQ(library->GetDocumentation(0, name.Put(), nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(name.View(), L"GlobalObj");
   for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
     TYPEKIND kind;
     library->GetTypeInfoType(i, &kind);
-    if (kind != TKIND_DISPATCH) continue;
+    if (kind == TKIND_COCLASS) continue;
     CComPtr2<ITypeInfo> type, base;
     HREFTYPE reference = 0;
     library->GetTypeInfo(i, type.Put());
     ASSERT_EQ(type->GetRefTypeOfImplType(0, &reference), S_OK) << i;
     ASSERT_EQ(type->GetRefTypeInfo(reference, base.Put()), S_OK) << i;
     base->GetDocumentation(MEMBERID_NIL, name.Put(), nullptr, nullptr, nullptr);
-    EXPECT_EQ(name.View(), L"IDispatch") << i;
+    const bool isOtherBase = name.View() == L"IUnknown" || name.View() == L"ITextRange";
+    EXPECT_TRUE(name.View() == L"IDispatch" || (kind == TKIND_INTERFACE && isOtherBase)) << i;
   }
 }
 
