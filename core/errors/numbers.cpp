@@ -82,10 +82,6 @@ constexpr Mapping kEngineOnly[] = {
     {Win32(ERROR_DIR_NOT_EMPTY), 75},
     {Win32(ERROR_DISK_FULL), 61},
     {Win32(ERROR_DIRECTORY), 76},
-    {Win32(ERROR_PATH_NOT_FOUND), 76},
-    {Win32(ERROR_INVALID_NAME), 52},
-    {Win32(ERROR_FILE_EXISTS), 58},
-    {Win32(ERROR_ALREADY_EXISTS), 58},
 };
 
 constexpr Mapping kErrOnly[] = {

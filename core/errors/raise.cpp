@@ -111,6 +111,11 @@ void Deliver(Context& ctx, ErrorTexts texts, bool silently) {
   if (!silently) ctx.nErrorAction = DeliverError(ctx, record);
 }
 
+// Always delivered, whatever handler is armed.
+void SyntaxError(Context& ctx, const wchar_t* expected) {
+  Deliver(ctx, DescribeSyntaxError(ctx, expected), false);
+}
+
 }  // namespace
 
 HRESULT Context::RaiseError(HRESULT hr, const wchar_t* detail) {
@@ -122,7 +127,7 @@ HRESULT Context::RaiseError(HRESULT hr, const wchar_t* detail) {
   try {
     // A moniker answers with the same code, but at run time there is no token to show.
     if (hr == E_SCRIPT_SYNTAX && !program.IsRunning()) {
-      Deliver(*this, DescribeSyntaxError(*this, detail), false);
+      SyntaxError(*this, detail);
     } else {
       const bool silently = bOnErrorArmed && !HasOption(TAL_OPTION_REPORT_HANDLED);
       Deliver(*this, DescribeError(*this, detail), silently);
