@@ -236,8 +236,10 @@ void StoreResult(Context& ctx, VARTYPE type, NativeResult returned, Variable& re
     case VT_DATE:
       return result.Assign(ctx, Value::Date(returned.real));
     case VT_DISPATCH: {
-      const auto object = CComPtr2<IDispatch>::Adopt(reinterpret_cast<IDispatch*>(returned.word));
-      return result.Assign(ctx, Value::Object(object.Get()));
+      OwnedVariant object;
+      object.vt = VT_UNKNOWN;  // "As Object" does not say which of its interfaces this is
+      object.punkVal = reinterpret_cast<IUnknown*>(returned.word);
+      return result.FromVariant(ctx, object);
     }
     case kWideStringResult:
       return result.Assign(ctx,

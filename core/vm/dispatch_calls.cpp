@@ -13,15 +13,16 @@ namespace {
 // The DISPPARAMS of one call. A short list takes nothing from the heap.
 class DispatchArguments {
  public:
-  // The last arguments are the named ones. A property put passes all by value.
-  DispatchArguments(Context& ctx, Arguments args, std::span<DISPID> namedIds, bool isPut)
+  // The last arguments are the named ones. A property put without Set passes all by value.
+  DispatchArguments(Context& ctx, Arguments args, std::span<DISPID> namedIds, WORD flags)
       : m_variants(args.size(), &m_memory), m_lent(args.size(), &m_memory) {
     const size_t positional = args.size() - namedIds.size();
     for (size_t i = 0; i < args.size() && !ctx.Failed(); ++i) {
       VARIANT& variant = m_variants[i < positional ? args.size() - 1 - i : i - positional];
-      ArgumentToVariant(ctx, *args[i], isPut, m_lent[i], variant);
+      ArgumentToVariant(ctx, *args[i], flags & DISPATCH_PROPERTYPUT, m_lent[i], variant);
     }
     if (args.empty()) return;
+    const bool isPut = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
     if (isPut && namedIds.empty()) namedIds = {&m_putId, 1};
     m_params = {m_variants.data(), namedIds.data(), args.size(), namedIds.size()};
   }
@@ -77,10 +78,9 @@ void StoreMemberResult(Context& ctx, OwnedVariant& value, Variable& result) {
   StoreResult(ctx, value, result);
 }
 
-bool LookUp(Context& ctx, IDispatch& object, std::span<const wchar_t*> names, DISPID* ids) {
-  return ctx.Check(object.GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names.data()), names.size(),
-                                        LOCALE_SYSTEM_DEFAULT, ids),
-                   names.front());
+HRESULT LookUp(IDispatch& object, std::span<const wchar_t*> names, DISPID* ids) {
+  return object.GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names.data()), names.size(),
+                              LOCALE_SYSTEM_DEFAULT, ids);
 }
 
 // Standard DISPIDs are kept for the object that gave them. The host may vouch for all of them, on
@@ -93,7 +93,7 @@ bool FindMember(Context& ctx, ProcedureDesc& desc, IDispatch& object, DISPID& id
   if (id != DISPID_UNKNOWN && holdsHere) return true;
 
   const wchar_t* name = desc.name.c_str();
-  if (!LookUp(ctx, object, {&name, 1}, &id)) return false;
+  if (!ctx.Check(LookUp(object, {&name, 1}, &id), name)) return false;
   const bool standard = id >= DISPID_COLLECT && id <= DISPID_VALUE;
   desc.dispid = keepAll || standard ? id : DISPID_UNKNOWN;
   desc.dispidSource = identity;
@@ -106,7 +106,7 @@ bool FindMemberAndArguments(Context& ctx, const ProcedureDesc& desc, IDispatch& 
   std::vector<const wchar_t*> allNames{desc.name.c_str()};
   allNames.insert(allNames.end(), names.begin(), names.end());
   std::vector<DISPID> ids(allNames.size());
-  if (!LookUp(ctx, object, allNames, ids.data())) return false;
+  if (!ctx.Check(LookUp(object, allNames, ids.data()))) return false;
   id = ids.front();
   namedIds.assign(ids.begin() + 1, ids.end());
   return true;
@@ -120,15 +120,14 @@ void InvokeMember(Context& ctx, ProcedureDesc& desc, CComPtr2<IDispatch> object,
                          ? FindMember(ctx, desc, *object, id)
                          : FindMemberAndArguments(ctx, desc, *object, names, id, namedIds);
   if (!found) return;
-  const bool isPut = desc.wInvokeFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
-  DispatchArguments arguments(ctx, args, namedIds, isPut);
+  DispatchArguments arguments(ctx, args, namedIds, desc.wInvokeFlags);
   if (ctx.Failed()) return;
   ctx.CheckInvoke(*object, id, desc.wInvokeFlags, *arguments.Params(), result);
   arguments.TakeBack(ctx);
 }
 
 void AskHost(Context& ctx, const std::wstring& name, Arguments args, VARIANT& result) {
-  DispatchArguments arguments(ctx, args, {}, false);
+  DispatchArguments arguments(ctx, args, {}, DISPATCH_METHOD);
   if (ctx.Failed()) return;
   HRESULT hr;
   if (ctx.pfnUndefFuncW) {

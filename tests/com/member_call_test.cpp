@@ -27,16 +27,19 @@ TEST_F(MemberCall, TellsMethodsGetsAndPutsApart) {
   std::vector<std::tuple<WORD, UINT, UINT>> seen;
   host.Define(L"Member", [&](const Call& call) {
     seen.emplace_back(call.flags, call.arguments.cArgs, call.arguments.cNamedArgs);
-    if (call.flags == DISPATCH_PROPERTYPUT) {
+    if (call.flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
       EXPECT_EQ(call.arguments.rgdispidNamedArgs[0], DISPID_PROPERTYPUT);
-      EXPECT_EQ(call.arguments.rgvarg[0].vt, VT_BSTR);
+      EXPECT_EQ(call.arguments.rgvarg[0].vt,
+                call.flags == DISPATCH_PROPERTYPUT ? VT_BSTR : VT_BYREF | VT_DISPATCH);
     }
     return S_OK;
   });
-  Run("s$ = \"v\" \n host.Member 1, 2 \n x = host.Member \n host.Member(1) = s$");
+  Run("s$ = \"v\" \n host.Member 1, 2 \n x = host.Member \n host.Member(1) = s$ \n"
+      "Dim o As Object \n Set o = host \n Set host.Member = o");
   EXPECT_EQ(seen, (decltype(seen){{DISPATCH_METHOD, 2, 0},
                                   {DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0, 0},
-                                  {DISPATCH_PROPERTYPUT, 2, 1}}));
+                                  {DISPATCH_PROPERTYPUT, 2, 1},
+                                  {DISPATCH_PROPERTYPUTREF, 1, 1}}));
 }
 
 TEST_F(MemberCall, ChangesVariablesButNotValues) {
