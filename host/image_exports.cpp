@@ -1,5 +1,4 @@
 // The exports that save and load compiled code.
-#include <algorithm>
 #include <climits>
 
 #include "core/image/image.h"
@@ -16,23 +15,14 @@ constexpr size_t kMaxImageSize = 256 * 1024 * 1024;
 }  // namespace
 
 HRESULT WINAPI talGetCompiledCodeSize(TalContext handle, DWORD* size) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!size) return E_INVALIDARG;
-    WrittenImage image;
-    const HRESULT hr = WriteImage(ctx, image);
-    *size = image.nReportedSize;
-    return hr;
-  });
+  return WithContext(handle,
+                     [&](Context& ctx) { return size ? GetImageSize(ctx, *size) : E_INVALIDARG; });
 }
 
 HRESULT WINAPI talGetCompiledCode(TalContext handle, void* buffer, DWORD size) {
   return WithContext(handle, [&](Context& ctx) {
     if (!buffer || size > LONG_MAX) return E_INVALIDARG;
-    WrittenImage image;
-    if (const HRESULT hr = WriteImage(ctx, image); FAILED(hr)) return hr;
-    if (image.bytes.size() > size) return E_SCRIPT_LIMIT;
-    std::ranges::copy(image.bytes, static_cast<char*>(buffer));
-    return S_OK;
+    return WriteImage(ctx, {static_cast<char*>(buffer), size});
   });
 }
 

@@ -4,6 +4,7 @@
 #include "core/compiler/code_generator.h"
 #include "core/compiler/storage.h"
 #include "core/context.h"
+#include "platform/text.h"
 
 namespace talmic {
 namespace {
@@ -14,6 +15,15 @@ bool IsMemberAccess(const ParseNode& node) {
 
 bool IsPlainName(const ParseNode& node) {
   return node.nKind == NodeKind::Ident || node.nKind == NodeKind::StringFunc;
+}
+
+// Whether the arguments that have a name stand where they would without it.
+bool AreInPlace(std::span<ParseNode* const> arguments, std::span<const Parameter> parameters) {
+  const auto fits = [](const ParseNode* argument, const Parameter& parameter) {
+    return argument->nKind != NodeKind::NamedParam ||
+           EqualsNoCase(argument->pChild->pSymbol->pszName, parameter.name);
+  };
+  return std::ranges::equal(arguments, parameters | std::views::take(arguments.size()), fits);
 }
 
 }  // namespace
@@ -65,7 +75,7 @@ int CodeGenerator::CompileNamedCall(ParseNode& name, ParseNode* arguments, Use u
 int CodeGenerator::EmitProcedureCall(int procedure, ParseNode& name, ParseNode* arguments,
                                      Use use) {
   const ProcedureDesc& desc = *m_store[procedure].GetProcedure();
-  const int count = PushArguments(arguments);
+  const int count = PushArguments(arguments, desc.params);
   if (count < desc.nFirstOptional) return Fail(DISP_E_PARAMNOTOPTIONAL, name);
   const bool isDeclared = desc.kind == ProcedureKind::Library || desc.kind == ProcedureKind::Host;
   if (isDeclared && count > std::ssize(desc.params)) return Fail(DISP_E_BADPARAMCOUNT, name);
@@ -100,16 +110,19 @@ bool CodeGenerator::CheckIndexable(int slot, const ParseNode& indexed) {
   return !m_ctx.Failed();
 }
 
-// Evaluates and pushes from the last to the first, and gives the count.
-int CodeGenerator::PushArguments(ParseNode* first) {
+// Evaluates and pushes from the last to the first, and gives the count. Names that change nothing
+// are dropped: the call is faster without them, and a compiled image could not hold them.
+int CodeGenerator::PushArguments(ParseNode* first, std::span<const Parameter> parameters) {
   std::vector<ParseNode*> arguments;
   for (ParseNode& argument : Siblings(first)) arguments.push_back(&argument);
+  const bool inPlace = AreInPlace(arguments, parameters);
   for (ParseNode* argument : arguments | std::views::reverse) {
-    if (argument->nKind == NodeKind::NamedParam) {
-      const ParseNode& name = *argument->pChild;
-      m_emit.Emit(OP_PUSH_NAMED, CompileNode(*name.pNext), kNoOperand, name.pSymbol->nSelf);
+    const ParseNode* name = argument->nKind == NodeKind::NamedParam ? argument->pChild : nullptr;
+    const int value = CompileNode(name ? *name->pNext : *argument);
+    if (name && !inPlace) {
+      m_emit.Emit(OP_PUSH_NAMED, value, kNoOperand, name->pSymbol->nSelf);
     } else {
-      m_emit.EmitPushArg(CompileNode(*argument));
+      m_emit.EmitPushArg(value);
     }
   }
   return arguments.size();

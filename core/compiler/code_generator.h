@@ -95,7 +95,7 @@ class CodeGenerator {
   int EmitIndexing(int slot, ParseNode& indexed, ParseNode* arguments, Use use);
   bool IndexesObject(int slot, const ParseNode& indexed, Use use) const;
   bool CheckIndexable(int slot, const ParseNode& indexed);
-  int PushArguments(ParseNode* first);
+  int PushArguments(ParseNode* first, std::span<const Parameter> parameters = {});
   int PushUnnamedArguments(ParseNode* first);
   int TakeResult(int procedure);
 

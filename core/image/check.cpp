@@ -59,6 +59,7 @@ class ImageChecker {
     const ValueImage& value = m_image.values[index];
     if (value.type == kProcedureType) return !value.bLiteral;
     if (value.type == kDialogType) return !value.bLiteral && IsSoundDialog(value.dialog);
+    if (value.type == VT_NULL) return value.bLiteral;
     const VARTYPE element = value.type & ~VT_ARRAY;
     if (!IsDataType(element)) return false;
     if (!value.HasFields()) return IsSoundArray(value.array, ElementSize(element, nullptr));

@@ -81,7 +81,7 @@ struct DialogImage {
 
 struct ValueImage {
   std::wstring name;
-  VARTYPE type = VT_VARIANT;
+  VARTYPE type = VT_VARIANT;  // VT_NULL for a Variant constant that is Null
 
   // The value is not the cell's own: it is a record's field, or, among a procedure's locals, one
   // that all activations share.

@@ -8,20 +8,22 @@
 
 namespace talmic {
 
-struct WrittenImage {
-  std::string bytes;
-  size_t nReportedSize = 0;  // what a host is told to make room for; never less than the bytes
-};
+// Writing changes nothing in the context. What an image cannot carry raises an error that says so:
+// a record inside a record, a named argument, a text of more than 32,767 characters.
 
-// Changes nothing in the context. What an image cannot carry raises an error that says so: a record
-// inside a record, a named argument, a constant that is Null or of more than 32,767 characters.
-HRESULT WriteImage(Context& ctx, WrittenImage& written);
+// The room that WriteImage needs, or somewhat more.
+HRESULT GetImageSize(Context& ctx, DWORD& size);
 
-// `bytes` may go on after the image. One that is damaged raises E_SCRIPT_INVALID_IMAGE and leaves
-// the context fresh; a context that is not fresh raises E_FAIL.
-HRESULT ReadImage(Context& ctx, std::span<const char> bytes);
+// E_SCRIPT_LIMIT when the image does not fit.
+HRESULT WriteImage(Context& ctx, std::span<char> buffer);
 
 HRESULT SaveImage(Context& ctx, const std::wstring& path);
+
+// `bytes` may go on after the image. One that is damaged raises E_SCRIPT_INVALID_IMAGE and leaves
+// the context fresh; a context that is not fresh raises E_FAIL. When memory runs out halfway, the
+// context takes no source either.
+HRESULT ReadImage(Context& ctx, std::span<const char> bytes);
+
 HRESULT LoadImageFile(Context& ctx, const std::wstring& path);
 
 }  // namespace talmic

@@ -79,7 +79,8 @@ class ImageReader {
 
   void AddVariable(const ValueImage& value, const TypeDesc* recordType) {
     const int symbol = Intern(value.name);
-    const int slot = m_ctx.store.AddSlot(value.type, symbol, value.nFixedLength, recordType);
+    const VARTYPE type = value.type == VT_NULL ? VARTYPE{VT_VARIANT} : value.type;
+    const int slot = m_ctx.store.AddSlot(type, symbol, value.nFixedLength, recordType);
     Variable& cell = m_ctx.store[slot];
     if (value.bLiteral) return MakeLiteral(cell, value, m_isWritten[slot]);
     if (value.bByRef) cell.role = Role::Shared;
@@ -161,7 +162,8 @@ class ImageReader {
 };
 
 bool IsFresh(const Context& ctx) {
-  return ctx.store.Count() == ctx.nFirstUserSlot && !ctx.program.IsRunning();
+  return ctx.store.Count() == ctx.nFirstUserSlot && !ctx.program.IsRunning() &&
+         ctx.hrCompile != E_SCRIPT_WRONG_STATE;
 }
 
 }  // namespace
@@ -173,8 +175,10 @@ HRESULT ReadImage(Context& ctx, std::span<const char> bytes) {
   }
   if (!IsFresh(ctx)) return ctx.RaiseError(E_FAIL);
 
+  ctx.hrCompile = E_SCRIPT_INVALID_IMAGE;  // no source may build on half an image
   ImageReader(ctx, *image).AddValues();
   if (ctx.Failed()) return ctx.Status();
+  ctx.hrCompile = S_OK;
   for (Instruction& instruction : image->code) instruction.breakpoint = false;
   ctx.program.SetCode(std::move(image->code));
   const HRESULT hr = ctx.BuildTypeInfo();

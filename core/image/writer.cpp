@@ -19,7 +19,10 @@ class ImageWriter {
   explicit ImageWriter(Context& ctx) : m_ctx(ctx), m_isLocal(ctx.store.Count()) {
     for (int slot = ctx.nFirstUserSlot; slot < ctx.store.Count(); ++slot) {
       const ProcedureDesc* desc = ctx.store[slot].GetProcedure();
-      if (desc) std::fill_n(m_isLocal.begin() + desc->nFirstLocal, desc->nLocals, true);
+      if (!desc) continue;
+      // A load that failed may have left a procedure without its locals.
+      const int end = std::min(desc->nFirstLocal + desc->nLocals, ctx.store.Count());
+      for (int local = desc->nFirstLocal; local < end; ++local) m_isLocal[local] = true;
     }
   }
 
@@ -31,6 +34,7 @@ class ImageWriter {
     for (Instruction instruction : m_ctx.program.Code()) {
       // Its name is a symbol index, which means nothing in another context.
       if (instruction.op == OP_PUSH_NAMED) Refuse(L"a named argument", instruction.line);
+      if (instruction.op == OP_CALL) CountMemberArguments(instruction, image);
       instruction.breakpoint = false;
       image.code.push_back(instruction);
     }
@@ -44,6 +48,14 @@ class ImageWriter {
   }
 
  private:
+  // Each use of a member is a procedure of its own, so its one call says how many it takes.
+  void CountMemberArguments(const Instruction& call, Image& image) const {
+    const size_t index = call.a - m_ctx.nFirstUserSlot;
+    if (index >= image.values.size()) return;
+    ProcedureImage::Head& head = image.values[index].procedure.head;
+    if (head.kind == ProcedureKind::Member) head.nArguments = call.b;
+  }
+
   std::wstring NameOf(int symbol) const {
     return std::wstring(
         symbol > 0 && m_ctx.symbols.Contains(symbol) ? m_ctx.symbols[symbol].Unquoted() : L"");
@@ -80,7 +92,7 @@ class ImageWriter {
 
   void DescribeConstant(const Value& constant, ValueImage& value) {
     if (value.type == VT_VARIANT) {
-      if (constant.type != VT_EMPTY) Refuse(L"a constant that is Null");
+      if (constant.type == VT_NULL) value.type = VT_NULL;
     } else if (value.type == VT_BSTR) {
       value.text = constant.View();
     } else if (value.type != VT_DISPATCH) {
@@ -151,9 +163,12 @@ class ImageWriter {
   std::vector<bool> m_isLocal;  // by slot
 };
 
-}  // namespace
+struct WrittenImage {
+  std::string bytes;
+  size_t nReportedSize = 0;
+};
 
-HRESULT WriteImage(Context& ctx, WrittenImage& written) {
+HRESULT MakeImage(Context& ctx, WrittenImage& written) {
   ImageWriter writer(ctx);
   Image image = writer.Describe();
   if (ctx.Failed()) return ctx.Status();
@@ -166,9 +181,26 @@ HRESULT WriteImage(Context& ctx, WrittenImage& written) {
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT GetImageSize(Context& ctx, DWORD& size) {
+  WrittenImage written;
+  const HRESULT hr = MakeImage(ctx, written);
+  size = written.nReportedSize;
+  return hr;
+}
+
+HRESULT WriteImage(Context& ctx, std::span<char> buffer) {
+  WrittenImage written;
+  if (const HRESULT hr = MakeImage(ctx, written); FAILED(hr)) return hr;
+  if (written.bytes.size() > buffer.size()) return E_SCRIPT_LIMIT;
+  std::ranges::copy(written.bytes, buffer.begin());
+  return S_OK;
+}
+
 HRESULT SaveImage(Context& ctx, const std::wstring& path) {
   WrittenImage written;
-  if (const HRESULT hr = WriteImage(ctx, written); FAILED(hr)) return hr;
+  if (const HRESULT hr = MakeImage(ctx, written); FAILED(hr)) return hr;
   written.bytes.resize(written.nReportedSize);
   File file(ctx.bAnsi, path.c_str(), File::kOverwrite);
   if (!file) return HResultFromLastError();

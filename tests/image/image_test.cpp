@@ -1,6 +1,7 @@
 // Compiled code that is saved and loaded.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -78,17 +79,71 @@ std::vector<LanguageCase> CasesThatCompile() {
 INSTANTIATE_TEST_SUITE_P(Language, FromImage, testing::ValuesIn(CasesThatCompile()),
                          LanguageCaseName);
 
+std::string Word(uint16_t n) { return {reinterpret_cast<const char*>(&n), sizeof n}; }
+std::string Long(uint32_t n) { return Word(LOWORD(n)) + Word(HIWORD(n)); }
+
+std::string Counted(std::string_view text) {
+  std::string bytes = Word(2 * text.size());
+  for (const char c : text) bytes += Word(c);
+  return bytes;
+}
+
+std::string Entry(std::string_view name, int type) { return Counted(name) + Word(type); }
+
+// `lastWords` are the entry, the target, the extra and the address.
+std::string Procedure(int kind, VARTYPE result, int arguments, int firstOptional,
+                      std::array<int, 4> lastWords) {
+  std::string bytes = Entry("", 90) + Long(kind) + Long(0) + Word(result) + Word(arguments) +
+                      Word(firstOptional) + Word(0) + Long(0);
+  for (const int word : lastWords) bytes += Long(word);
+  return bytes;
+}
+
+std::string Instruction(int op, int a, int b, int c, int line) {
+  return Word(op) + Word(a) + Word(b) + Word(c) + Long(line | 1 << 24);
+}
+
 TEST(Image, HasTheBytesOfVersion11) {
-  const std::string image = ImageOf("Dim s As String * 3, a(2 To 4, 1) As Integer");
-  const std::string head = "Verdane Talmic \0\x0B\0\0\0"s;
-  const std::string fixedString = "\x02\0s\0\x08\0\x03\0"s;
-  const std::string array =
-      "\x02\0a\0\x02\x20\x02\0"s + "\x02\0\0\0\0\0\0\0"s + "\x03\0\0\0\x02\0\0\0"s + "\x02\0\0\0"s;
-  const std::string oneReturn = "\x01\0\x0C\0\0\0\x0A\0\xFF\xFF\xFF\xFF\xFF\xFF"s;
-  EXPECT_TRUE(image.starts_with(head));
-  EXPECT_NE(image.find(fixedString), image.npos);
-  EXPECT_NE(image.find(array), image.npos);
-  EXPECT_EQ(image.rfind(oneReturn), image.size() - oneReturn.size() - sizeof(uint32_t));
+  const std::string image = ImageOf(R"(Type Box
+                                         n As Long
+                                         tag As String * 2
+                                       End Type
+                                       Declare Function Wait Lib "k" Alias "W" (ByVal t&) As Long
+                                       Dim o As Object, b As Box, a(2 To 4) As String * 2
+                                       o.Show "hi"
+                                       Sub Go(ByVal x As Double)
+                                       End Sub)");
+  constexpr int kFirst = 142;  // the slot of the first entry
+  constexpr uint32_t kByVal = 0x80000000;
+  const std::string parts[] = {
+      "Verdane Talmic \0"s + Long(11) + Word(12),
+      Entry("", -VT_I2) + Long(2) + Long(0),
+      Procedure(4, VT_I4, 1, -1, {}) + Counted("Wait") + Counted("W") + Counted("k") +
+          Long(kByVal | VT_I4),
+      Entry("", -VT_I2) + Long(4) + Long(0),
+      Entry("o", VT_DISPATCH),
+      Entry("b", VT_USERDEFINED) + Counted("Box") + Word(2) + Word(10) + Word(4) + Word(0),
+      Entry("tag", VT_BSTR) + Word(2),
+      Entry("n", VT_BYREF | VT_I4),
+      Entry("a", VT_ARRAY | VT_BSTR) + Word(1) + Long(3) + Long(2) + Long(4) + Word(2),
+      Entry("", -VT_BSTR) + Word(0) + Counted("hi"),
+      Procedure(7, VT_EMPTY, 1, -1, {kFirst + 3, DISPID_UNKNOWN, DISPATCH_METHOD}) +
+          Counted("Show"),
+      Procedure(3, VT_VOID, 1, 1, {2, 0, kFirst + 11, 1}) + Counted("Go") +
+          Long(kByVal | (kFirst + 11)),
+      Entry("", VT_R8),
+      Word(4) + Long(4 * 12),
+      Instruction(12, kFirst + 9, 1, kFirst + 8, 7),
+      Instruction(4, -1, -1, 3, 0),
+      Instruction(10, -1, -1, -1, 9),
+      Instruction(10, -1, -1, -1, 9),
+  };
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    ASSERT_EQ(image.substr(at, part.size()), part) << "at " << at;
+    at += part.size();
+  }
+  EXPECT_EQ(at, image.size());
 }
 
 TEST(Image, ReportsRoomToSpareForARecord) {
@@ -175,11 +230,23 @@ TEST(Image, KeepsTheControlsOfAFormBehindItsProperties) {
   EXPECT_EQ(loaded.Output(), "typed");
 }
 
+TEST(Image, HoldsANullConstantAndNamedArgumentsInTheirPlaces) {
+  Script loaded;
+  const std::string image =
+      ImageOf(R"(Declare Function MulDiv Lib "kernel32" (ByVal a&, ByVal b&, ByVal c&) As Long
+                                       Const unknown = Null
+                                       Print IsNull(unknown) & MulDiv(6, B:=4, c:=3))");
+  ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK);
+  EXPECT_EQ(talExecute(loaded), S_OK);
+  EXPECT_EQ(loaded.Output(), "True8");
+}
+
 TEST(Image, SaysWhatItCannotHold) {
   const std::pair<std::string, const char*> cases[] = {
       {"Type A \n n As Long \n End Type \n Type B \n a1 As A \n End Type \n Dim x As B",
        "a record inside a record"},
       {"Err.Raise Number:=5", "a named argument"},
+      {"Sub Pair(a, b) \n End Sub \n Pair b:=1, a:=2", "a named argument"},
       {"Print \"" + std::string(40'000, 'x') + "\"", "a text of more than 32,767 characters"},
   };
   for (const auto& [text, what] : cases) {
@@ -223,6 +290,19 @@ TEST(Image, IsRefusedWhenItIsDamaged) {
     EXPECT_EQ(talSetCompiledCode(script, damaged.data()), E_SCRIPT_INVALID_IMAGE) << offset;
     EXPECT_EQ(script.LastError().message, "Error - Invalid file\n");
   }
+}
+
+TEST(Image, LeavesNothingToBuildOnWhenMemoryRunsOutHalfway) {
+  std::string text = "Sub Main \n Dim big(1 To 77) As Double \n";
+  for (int i = 0; i < 500; ++i) text += "Dim local" + std::to_string(i) + " \n";
+  std::string image = ImageOf(text + "End Sub");
+  const size_t bounds = image.find(Long(77) + Long(1));
+  image.replace(bounds, sizeof(uint32_t), Long(INT32_MAX));
+
+  Script script;
+  EXPECT_EQ(talSetCompiledCode(script, image.data()), E_OUTOFMEMORY);
+  EXPECT_LT(ImageOf(script).size(), image.size());
+  EXPECT_EQ(script.Compile("Main"), E_SCRIPT_INVALID_IMAGE);
 }
 
 }  // namespace
