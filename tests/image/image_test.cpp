@@ -129,14 +129,15 @@ TEST(Image, HasTheBytesOfVersion11) {
       Entry("", -VT_BSTR) + Word(0) + Counted("hi"),
       Procedure(7, VT_EMPTY, 1, -1, {kFirst + 3, DISPID_UNKNOWN, DISPATCH_METHOD}) +
           Counted("Show"),
-      Procedure(3, VT_VOID, 1, 1, {2, 0, kFirst + 11, 1}) + Counted("Go") +
+      Procedure(3, VT_VOID, 1, 1, {3, 0, kFirst + 11, 1}) + Counted("Go") +
           Long(kByVal | (kFirst + 11)),
       Entry("", VT_R8),
-      Word(4) + Long(4 * 12),
-      Instruction(12, kFirst + 9, 1, kFirst + 8, 7),
-      Instruction(4, -1, -1, 3, 0),
+      Word(5) + Long(5 * 12),
+      Instruction(20, kFirst + 8, -1, -1, 7),
+      Instruction(12, kFirst + 9, 1, -1, 7),
+      Instruction(4, -1, -1, 4, 0),
       Instruction(10, -1, -1, -1, 9),
-      Instruction(10, -1, -1, -1, 9),
+      Instruction(10, -1, -1, -1, 0),
   };
   size_t at = 0;
   for (const std::string& part : parts) {
