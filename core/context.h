@@ -131,7 +131,9 @@ class Context : public TalContextRecord {
 
   // --- What a compile or an image leaves
 
-  // Describes the script's procedures as the dispatch type "Script" (compiler/type_info.cpp).
+  // Makes pTypeInfo, unless it exists: the script's procedures as the dispatch type "Script"
+  // (compiler/type_info.cpp). OLE takes a time that grows with the square of their number, so this
+  // waits until a host asks.
   HRESULT BuildTypeInfo();
 
   SymbolTable symbols;

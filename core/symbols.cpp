@@ -1,4 +1,5 @@
 // Entering, finding and forgetting symbols.
+
 #include "core/symbols.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ SymbolTable::SymbolTable(size_t namePoolSize)
   for (const std::wstring_view text : kTokenTexts) {
     SymbolRecord& terminal = *AddRecord(text.data());
     terminal.kind = static_cast<Token>(terminal.nSelf);
-    if (IsSpelledInLetters(text)) Bucket(text, false) = terminal.nSelf;
+    if (IsSpelledInLetters(text)) FindSymbolSlot(text, false) = terminal.nSelf;
   }
   for (const std::wstring_view name : kControlClassNames) Intern(name, Token::Ident);
   Intern(L"OK", Token::Ident);
@@ -71,7 +72,7 @@ SymbolTable::SymbolTable(size_t namePoolSize)
 SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
   text = text.substr(0, text.find(L'\0'));
   if (m_records.size() * 2 >= m_buckets.size()) GrowBuckets();
-  uint16_t& bucket = Bucket(text, kind == Token::StringLiteral);
+  uint16_t& bucket = FindSymbolSlot(text, kind == Token::StringLiteral);
   if (bucket == kEmptyBucket) {
     const wchar_t* name = StoreName(text);
     const SymbolRecord* added = name ? AddRecord(name) : nullptr;
@@ -91,12 +92,12 @@ SymbolRecord* SymbolTable::Intern(std::wstring_view text, Token kind) {
 }
 
 SymbolRecord* SymbolTable::Lookup(std::wstring_view name) {
-  SymbolRecord& record = m_records[Bucket(name, false)];
+  SymbolRecord& record = m_records[FindSymbolSlot(name, false)];
   return record.kind == Token::None ? nullptr : &record;
 }
 
 SymbolRecord* SymbolTable::Find(std::wstring_view name) {
-  const uint16_t index = Bucket(name, false);
+  const uint16_t index = FindSymbolSlot(name, false);
   return index == kEmptyBucket ? nullptr : &m_records[index];
 }
 
@@ -131,7 +132,7 @@ void SymbolTable::LeaveProcedure() {
 }
 
 // The bucket that holds `text`, or the empty one where it belongs.
-uint16_t& SymbolTable::Bucket(std::wstring_view text, bool matchCase) {
+uint16_t& SymbolTable::FindSymbolSlot(std::wstring_view text, bool matchCase) {
   const size_t mask = m_buckets.size() - 1;
   for (size_t at = HashName(text) & mask;; at = (at + 1) & mask) {
     uint16_t& bucket = m_buckets[at];
@@ -145,7 +146,7 @@ void SymbolTable::GrowBuckets() {
   std::vector<uint16_t> previous(m_buckets.size() * 2, kEmptyBucket);
   previous.swap(m_buckets);
   for (const uint16_t index : previous) {
-    if (index != kEmptyBucket) Bucket(m_records[index].pszName, true) = index;
+    if (index != kEmptyBucket) FindSymbolSlot(m_records[index].pszName, true) = index;
   }
 }
 

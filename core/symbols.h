@@ -96,7 +96,7 @@ class SymbolTable {
   void LeaveProcedure();
 
  private:
-  uint16_t& Bucket(std::wstring_view text, bool matchCase);
+  uint16_t& FindSymbolSlot(std::wstring_view text, bool matchCase);
   void GrowBuckets();
   SymbolRecord* AddRecord(const wchar_t* name);
   const wchar_t* StoreName(std::wstring_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/boundary.h"
+#include "platform/guard.h"
 
 namespace talmic {
 
@@ -25,14 +26,17 @@ HRESULT CScriptDispatch::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (index != 0) return DISP_E_BADINDEX;
-  return m_ctx.pTypeInfo ? m_ctx.pTypeInfo.CopyTo(out) : E_FAIL;
+  const HRESULT hr = Guarded([&] { return m_ctx.BuildTypeInfo(); });
+  return FAILED(hr) ? hr : m_ctx.pTypeInfo.CopyTo(out);
 }
 
 HRESULT CScriptDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids || count == 0 || !names[0]) return E_INVALIDARG;
   std::fill_n(ids, count, DISPID_UNKNOWN);
-  if (!m_ctx.symbols.Lookup(names[0]) || !m_ctx.pTypeInfo) return DISP_E_UNKNOWNNAME;
-  return DispGetIDsOfNames(m_ctx.pTypeInfo.Get(), names, count, ids);
+  if (!m_ctx.symbols.Lookup(names[0])) return DISP_E_UNKNOWNNAME;
+  CComPtr2<ITypeInfo> type;
+  const HRESULT hr = GetTypeInfo(0, LOCALE_NEUTRAL, type.Put());
+  return FAILED(hr) ? hr : DispGetIDsOfNames(type.Get(), names, count, ids);
 }
 
 HRESULT CScriptDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* arguments,

@@ -19,6 +19,8 @@ HRESULT ActGDim(Compiler& compiler, ParseNode& node);
 HRESULT ActType(Compiler& compiler, ParseNode& node);
 HRESULT ActBase(Compiler& compiler, ParseNode& node);
 HRESULT ActExplicit(Compiler& compiler, ParseNode& node);
+// After an item of any kind.
+HRESULT ActEndOfItem(Compiler& compiler);
 
 // A Declare. Children: [LibName] [AliasName] [DeclVarList] [SetType]. Each child of DeclVarList is
 // an Arg: [OptionalKw] [ByVal] ParamName [AsArray] [SetType], where ParamName's nValue is the
@@ -37,14 +39,16 @@ HRESULT ActDefTypeName(Compiler& compiler, ParseNode& node);
 HRESULT ActDefName(Compiler& compiler, ParseNode& node, Token kind);
 // The end of one constant. `name` is its DefName; its siblings are [SetType] and the value.
 HRESULT ActConstDef(Compiler& compiler, ParseNode& name);
-// An As clause. The node's nValue is `type` too; its pSymbol is the type's name, also when a
+// An As clause. The node's nValue is the VARTYPE; its pSymbol is the type's name, also when a
 // StrSize child follows.
-HRESULT ActSetType(Compiler& compiler, ParseNode& node, VARTYPE type);
+HRESULT ActSetType(Compiler& compiler, ParseNode& node);
 // The end of a parameter or of a Dim item that is no array. `name` is a DefIdent (or the
 // DefArrayName of an array parameter); its next sibling, if it has one, is the SetType.
 HRESULT ActSetDeclaredKind(Compiler& compiler, ParseNode& name);
 
 // Expressions.
+// What an assignment or a For Each gives a value to.
+HRESULT ActTarget(Compiler& compiler, ParseNode& node);
 HRESULT ActItemRef(Compiler& compiler, ParseNode& node);
 // A minus before a constant: may change the node in any way, its pSymbol first of all, which then
 // becomes the current symbol.

@@ -1,4 +1,5 @@
 // Let and Set, for every kind of target. The value is evaluated before the target.
+
 #include "core/compiler/code_generator.h"
 #include "core/context.h"
 
@@ -67,9 +68,7 @@ void CodeGenerator::AssignToMember(ParseNode& access, ParseNode* arguments, int 
 }
 
 void CodeGenerator::AssignToItem(ParseNode& indexed, ParseNode* arguments, int value, Use use) {
-  if (indexed.nKind == NodeKind::GetProperty || indexed.nKind == NodeKind::WithObj) {
-    return AssignToMember(indexed, arguments, value, use);
-  }
+  if (IsMemberAccess(indexed)) return AssignToMember(indexed, arguments, value, use);
   if (indexed.nKind != NodeKind::Ident) {
     return AssignToElement(CompileNode(indexed), indexed, arguments, value, use);
   }

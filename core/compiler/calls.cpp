@@ -1,4 +1,5 @@
 // Whatever is followed by arguments: calls of procedures, array elements and an object's items.
+
 #include <ranges>
 
 #include "core/compiler/code_generator.h"
@@ -8,10 +9,6 @@
 
 namespace talmic {
 namespace {
-
-bool IsMemberAccess(const ParseNode& node) {
-  return node.nKind == NodeKind::GetProperty || node.nKind == NodeKind::WithObj;
-}
 
 bool IsPlainName(const ParseNode& node) {
   return node.nKind == NodeKind::Ident || node.nKind == NodeKind::StringFunc;

@@ -1,4 +1,5 @@
 // The code generator's entries, and its dispatch over the kinds of expression.
+
 #include "core/compiler/code_generator.h"
 
 #include "core/compiler/actions.h"
@@ -26,7 +27,6 @@ CodeGenerator::CodeGenerator(Compiler& compiler, Context& ctx)
 
 HRESULT ActStmts(Compiler& compiler, ParseNode& node) {
   compiler.generator.CompileModuleLine(node);
-  compiler.declaredNames.clear();
   return compiler.ctx.Status();
 }
 
@@ -76,13 +76,13 @@ int CodeGenerator::CompileNode(ParseNode& node) {
     case NodeKind::Dialog:
       return CompileDialog(node);
     case NodeKind::DateFunc:
-      return CompileKeywordFunction(Token::Date, nullptr);
+      return EmitBuiltinCallWithResult(Token::Date, nullptr);
     case NodeKind::InputFunc:
-      return CompileKeywordFunction(Token::Input, node.pChild);
+      return EmitBuiltinCallWithResult(Token::Input, node.pChild);
     case NodeKind::LeftFunc:
-      return CompileKeywordFunction(Token::Left, node.pChild);
+      return EmitBuiltinCallWithResult(Token::Left, node.pChild);
     case NodeKind::SeekFunc:
-      return CompileKeywordFunction(Token::Seek, node.pChild);
+      return EmitBuiltinCallWithResult(Token::Seek, node.pChild);
     default:
       return CompileBinary(node);
   }

@@ -29,6 +29,9 @@ class CodeGenerator {
   // The Sub or Function that `Compiler::pCurrentProc` describes.
   void CompileProcedure(ParseNode& node);
 
+  // After the last item.
+  void FinishModule();
+
   // Any expression.
   int CompileNode(ParseNode& node);
 
@@ -148,7 +151,7 @@ class CodeGenerator {
   // --- Statements and functions that built-ins carry out (keyword_calls.cpp)
 
   void CompileKeywordStatement(ParseNode& node);
-  int CompileKeywordFunction(Token keyword, ParseNode* arguments);
+  int EmitBuiltinCallWithResult(Token keyword, ParseNode* arguments);
   int CompileDialog(ParseNode& node);
   void CompileOpen(ParseNode& node);
   void CompileInput(ParseNode& node);

@@ -1,4 +1,5 @@
 // The compile entries: one pass of the scanner and the parser over the source pieces.
+
 #include <array>
 #include <deque>
 #include <string>
@@ -56,6 +57,7 @@ class Pass {
         step = Scan();
         if (SUCCEEDED(step)) step = m_parser.Push();
       } while (step == S_FALSE);
+      if (step == S_OK) m_compiler.generator.FinishModule();
       return step;
     });
     if (SUCCEEDED(hr) || m_ctx.Failed()) return m_ctx.Status();
@@ -112,9 +114,7 @@ void EmitEndOfProgram(Context& ctx) {
 HRESULT CompileNewPieces(Context& ctx) {
   if (const HRESULT hr = Pass(ctx).Parse(); FAILED(hr)) return hr;
   EmitEndOfProgram(ctx);
-  if (ctx.Failed()) return ctx.Status();
-  if (const HRESULT hr = CheckUndefinedProcedures(ctx); FAILED(hr)) return hr;
-  return ctx.BuildTypeInfo();
+  return ctx.Failed() ? ctx.Status() : CheckUndefinedProcedures(ctx);
 }
 
 // Takes back the code from `start` on, and the procedures that begin there.
@@ -153,6 +153,7 @@ HRESULT Context::CompileQueuedSources() {
   const int start = std::max(program.GetPosition() - 1, 0);
   program.Truncate(start);
   HRESULT hr = Guarded([&] { return CompileNewPieces(*this); });
+  pTypeInfo.Reset();
   if (FAILED(hr)) {
     hr = RaiseError(hr);
     DiscardCode(*this, start);

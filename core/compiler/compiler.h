@@ -41,6 +41,10 @@ struct Compiler {
 
   // The variables that the current module item declares. They get their slots when it is complete.
   std::unordered_set<const SymbolRecord*> declaredNames;
+  // The names that it has assigned to so far, which are variables even without a declaration.
+  std::unordered_set<const SymbolRecord*> assignedNames;
+
+  bool bAtFirstItem = true;
 
   DialogBuilder dialog{ctx};
 };

@@ -1,4 +1,5 @@
 // Folding, and the definition of constants.
+
 #include "core/compiler/constants.h"
 
 #include <string>
@@ -19,7 +20,7 @@ int SlotOfLeaf(Compiler& compiler, const ParseNode& leaf) {
   SymbolRecord& symbol = *leaf.pSymbol;
   if (symbol.nSlot) return symbol.nSlot;
   if (leaf.nKind == NodeKind::String) {
-    return symbol.nSlot = ctx.store.AddLiteral(Value::Chars(LiteralText(symbol)), symbol.nSelf);
+    return symbol.nSlot = ctx.store.AddLiteral(Value::Chars(symbol.Unquoted()), symbol.nSelf);
   }
   compiler.RaiseErrorAtNode(DISP_E_UNKNOWNNAME, leaf, symbol.pszName);
   return ctx.nEmptySlot;

@@ -1,5 +1,6 @@
 // The grammar actions that decide how a name scans from its declaration on, and those of Option,
 // Type and Declare.
+
 #include "core/compiler/actions.h"
 #include "core/compiler/compiler.h"
 #include "core/compiler/constants.h"
@@ -68,7 +69,13 @@ void Compiler::EnterProcedure(SymbolRecord& name, ProcedureDesc& desc) {
 void Compiler::LeaveProcedure() {
   ctx.symbols.LeaveProcedure();
   pCurrentProc = nullptr;
-  declaredNames.clear();
+}
+
+HRESULT ActEndOfItem(Compiler& compiler) {
+  compiler.declaredNames.clear();
+  compiler.assignedNames.clear();
+  compiler.bAtFirstItem = false;
+  return S_OK;
 }
 
 HRESULT ActBase(Compiler& compiler, ParseNode& node) {
@@ -99,11 +106,9 @@ HRESULT ActDefTypeName(Compiler&, ParseNode& node) {
   return S_OK;
 }
 
-// In `point As Point`, the variable has just hidden its own type.
-HRESULT ActSetType(Compiler& compiler, ParseNode& node, VARTYPE type) {
-  const SymbolRecord& name = *node.pSymbol;
-  if (type == VT_DISPATCH && name.HidesModuleLevel() &&
-      compiler.ctx.symbols[name.nIndex].kind == Token::DeclaredTypeName) {
+// A Type keeps its name when a variable takes that too, as in `point As Point`.
+HRESULT ActSetType(Compiler& compiler, ParseNode& node) {
+  if (node.nValue == VT_DISPATCH && compiler.ctx.store.FindTypeDesc(node.pSymbol->nSelf)) {
     node.nValue = VT_USERDEFINED;
   }
   return S_OK;
@@ -123,11 +128,18 @@ HRESULT ActSetDeclaredKind(Compiler& compiler, ParseNode& name) {
   return S_OK;
 }
 
+HRESULT ActTarget(Compiler& compiler, ParseNode& node) {
+  if (node.nKind == NodeKind::Ident) compiler.assignedNames.insert(node.pSymbol);
+  return S_OK;
+}
+
 // An unknown name before parentheses is taken for a procedure that is still to be defined.
 HRESULT ActItemRef(Compiler& compiler, ParseNode& node) {
   SymbolRecord& name = *node.pChild->pSymbol;
-  if (node.pChild->nKind == NodeKind::Ident && !name.nSlot &&
-      !compiler.declaredNames.contains(&name) && !IsDefaultDispatchMember(compiler.ctx, name)) {
+  const bool isKnown = name.nSlot || compiler.declaredNames.contains(&name) ||
+                       compiler.assignedNames.contains(&name);
+  if (node.pChild->nKind == NodeKind::Ident && !isKnown &&
+      !IsDefaultDispatchMember(compiler.ctx, name)) {
     name.kind = Token::DeclaredFuncName;
   }
   return compiler.ctx.Status();
@@ -175,10 +187,10 @@ HRESULT ActDeclare(Compiler& compiler, ParseNode& node) {
   ProcedureDesc& desc = *compiler.pCurrentProc;
   if (const ParseNode* library = FindChild(node, NodeKind::LibName)) {
     desc.kind = ProcedureKind::Library;
-    desc.library = LiteralText(*library->pSymbol);
+    desc.library = library->pSymbol->Unquoted();
   }
   if (const ParseNode* alias = FindChild(node, NodeKind::AliasName)) {
-    desc.alias = LiteralText(*alias->pSymbol);
+    desc.alias = alias->pSymbol->Unquoted();
   }
   if (const ParseNode* as = FindChild(node, NodeKind::SetType)) desc.resultType = as->nValue;
   if (const ParseNode* parameters = FindChild(node, NodeKind::DeclVarList)) {

@@ -1,4 +1,5 @@
 // Instruction sequences and back-patching.
+
 #include "core/compiler/emitter.h"
 
 #include "core/context.h"
@@ -26,6 +27,15 @@ void Emitter::EmitClearTemporaries(Mark mark) {
 
 void Emitter::PatchChainToHere(const std::vector<int>& jumps) {
   for (const int jump : jumps) PatchToHere(jump);
+}
+
+// Instructions cannot be taken out, so the guard becomes one that does nothing.
+void Emitter::DropFirstGuardIfNoCodeFollows() {
+  int at = 0;
+  while (at < GetPosition() && m_program[at].op == OP_JUMP) at = m_program[at].c;
+  if (at == 0 || at < GetPosition()) return;
+  m_program[0].op = OP_LOOP_IF_FALSE;
+  m_program[0].c = 1;
 }
 
 void Emitter::EmitForHead(Opcode op, int a, int b) {

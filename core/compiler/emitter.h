@@ -50,6 +50,11 @@ class Emitter {
   void PatchToHere(int jump) { m_program[jump].c = GetPosition(); }
   void PatchChainToHere(const std::vector<int>& jumps);
 
+  // --- Guards: the jumps that take the module's code past each procedure
+
+  int EmitGuard() { return Emit(OP_JUMP); }
+  void DropFirstGuardIfNoCodeFollows();
+
   // --- Loops. Each one that is opened is closed by one of the four ends.
 
   void EmitForHead(Opcode op, int a, int b);

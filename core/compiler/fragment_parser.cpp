@@ -1,4 +1,5 @@
 // Drives the language's own scanner and parser, without actions, over half a line.
+
 #include "core/compiler/fragment_parser.h"
 
 #include <ranges>

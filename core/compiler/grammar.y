@@ -41,6 +41,8 @@ using namespace talmic;
 #define ACTION(kind, ...) parser.ActOn(NODE(kind, __VA_ARGS__), Act##kind)
 // The same, and then dropped: the action has compiled it.
 #define COMPILE(kind, ...) parser.Drop(ACTION(kind, __VA_ARGS__))
+// An assignment, which may be what makes its target a variable.
+#define ASSIGNMENT(kind, target, value) NODE(kind, parser.ActOn(target, ActTarget), value)
 // A leaf for a name being declared; its value is the type of the name's suffix.
 #define NAME(kind) parser.Node(NodeKind::kind, {}, parser.GetScanner().Current().Suffix())
 #define JOIN(...) Join({__VA_ARGS__})
@@ -49,7 +51,7 @@ using namespace talmic;
 static NodeList SetType(Parser& parser, VARTYPE type, NodeList length = {}) {
   const NodeList node = parser.Node(NodeKind::SetType, {length}, type);
   if (length.pFirst) node.pFirst->pSymbol = &parser.GetScanner().Symbols()[Token::String];
-  return parser.ActOn(node, ActSetType, type);
+  return parser.ActOn(node, ActSetType);
 }
 
 // The negated constant stands in for the token, too.
@@ -110,7 +112,7 @@ static void yyerror(Parser&, const char*) {}
 module
   : %empty                                          { $$ = {}; }
   | module Eol
-  | module item Eol
+  | module item Eol                                 { parser.Act(ActEndOfItem); }
   ;
 
 item
@@ -361,10 +363,10 @@ call
 begin_arguments: %empty %prec SHORTER { $$ = {}; } | Arguments;
 
 assignment
-  : target "=" expr                                 { $$ = NODE(Assign, $1, $3); }
-  | Let target "=" expr                             { $$ = NODE(Assign, $2, $4); }
+  : target "=" expr                                 { $$ = ASSIGNMENT(Assign, $1, $3); }
+  | Let target "=" expr                             { $$ = ASSIGNMENT(Assign, $2, $4); }
   | Set procedure "=" operand                       { $$ = NODE(ObjAssign, $2, $4); }
-  | Set reference "=" operand                       { $$ = NODE(ObjAssign, $2, $4); }
+  | Set reference "=" operand                       { $$ = ASSIGNMENT(ObjAssign, $2, $4); }
   | Date "=" expr                                   { $$ = NODE(DateStmt, $3); }
   ;
 
@@ -395,9 +397,11 @@ loop
   | For name "=" expr To expr Eol lines next        { $$ = NODE(For, $2, $4, $6, $8, $9); }
   | For name "=" expr To expr Step expr Eol lines next
                                                    { $$ = NODE(ForStep, $2, $4, $6, $8, $10, $11); }
-  | For Each operand In argument Eol lines next_element
+  | For Each each_element In argument Eol lines next_element
                                                     { $$ = NODE(ForEach, $3, $5, $7, $8); }
   ;
+
+each_element: operand                               { $$ = parser.ActOn($1, ActTarget); };
 
 loop_end
   : Loop                                            { $$ = NODE(EDoLoopCond); }

@@ -1,4 +1,5 @@
 // Names are found through ITypeComp, which disregards case as the language does.
+
 #include "core/compiler/host_types.h"
 
 #include <string>

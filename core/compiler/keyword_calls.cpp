@@ -1,4 +1,5 @@
 // Statements and functions that have a syntax of their own and are carried out by a built-in.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -77,7 +78,7 @@ void CodeGenerator::CompileKeywordStatement(ParseNode& node) {
   }
 }
 
-int CodeGenerator::CompileKeywordFunction(Token keyword, ParseNode* arguments) {
+int CodeGenerator::EmitBuiltinCallWithResult(Token keyword, ParseNode* arguments) {
   EmitKeywordCall(Builtin(keyword), arguments);
   return TakeResult(Builtin(keyword));
 }
@@ -86,7 +87,7 @@ int CodeGenerator::CompileDialog(ParseNode& node) {
   for (DialogOperand& operand : m_dialogOperands) {
     if (const int local = operand.name.pSymbol->nSlot) m_emit.EmitMove(operand.nCopy, local);
   }
-  return CompileKeywordFunction(Token::Dialog, node.pChild);
+  return EmitBuiltinCallWithResult(Token::Dialog, node.pChild);
 }
 
 void CodeGenerator::CompileOpen(ParseNode& node) {

@@ -1,4 +1,5 @@
 // From the text of a literal to its constant.
+
 #include "core/compiler/literals.h"
 
 #include <cmath>
@@ -46,11 +47,10 @@ std::optional<Value> RealValue(std::wstring_view text) {
 
 std::optional<double> ReadDateLiteral(std::wstring_view text) {
   std::wstring inside(text.substr(1, text.size() - 2));
-  // In `Close #1, #2` and the like, what stands between the signs ends in a comma.
-  const size_t last = inside.find_last_not_of(L" \t");
-  if (last == inside.npos || inside[last] == L',' || inside.size() > kMaxDateLength) {
-    return std::nullopt;
-  }
+  // OLE would find a date in `Close #1, #2` and in `Print #1, 2#`, where a file's number stands.
+  const size_t afterNumber = inside.find_first_not_of(L"0123456789 \t");
+  const bool isFileNumber = afterNumber != inside.npos && inside[afterNumber] == L',';
+  if (isFileNumber || inside.size() > kMaxDateLength) return std::nullopt;
   DATE date;
   if (FAILED(VarDateFromStr(inside.data(), LOCALE_NEUTRAL, 0, &date))) return std::nullopt;
   return date;

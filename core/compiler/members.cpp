@@ -1,4 +1,5 @@
 // Whatever follows a dot: members of objects, and fields of records and dialogs.
+
 #include <algorithm>
 
 #include "core/compiler/code_generator.h"
@@ -32,7 +33,6 @@ int CodeGenerator::CompileObject(ParseNode& node) {
   return EmitMemberCall(m_ctx.nDefaultSlot, node, nullptr, Use::Get);
 }
 
-// The access node's own symbol is the member's name.
 int CodeGenerator::CompileMemberAccess(ParseNode& access, ParseNode* arguments, Use use) {
   const int owner = CompileOwner(access);
   if (!RecordTypeOf(owner)) return EmitMemberCall(owner, access, arguments, use);

@@ -1,4 +1,5 @@
 // What a name means when the script has not declared it.
+
 #include "core/compiler/code_generator.h"
 #include "core/compiler/compiler.h"
 #include "core/compiler/host_types.h"
@@ -29,8 +30,9 @@ int CodeGenerator::CompileName(ParseNode& name) {
       return m_store.AddLiteral(*constant);
     }
     if (!AskHostForVariable(symbol)) {
-      if (IsDefaultMember(symbol))
+      if (IsDefaultMember(symbol)) {
         return EmitMemberCall(m_ctx.nDefaultSlot, name, nullptr, Use::Get);
+      }
       if (name.nKind == NodeKind::FuncRef) return CompileNamedCall(name, nullptr, Use::Get);
       return DeclareImplicitly(name, symbol.vType);
     }
@@ -86,6 +88,7 @@ bool CodeGenerator::AskHostForVariable(SymbolRecord& symbol) {
   } else if (m_ctx.pfnUndefVarA) {
     answer = m_ctx.pfnUndefVarA(&m_ctx, WideToAnsi(symbol.pszName).c_str());
   }
+  if (symbol.nSlot) return true;  // the callback has given an object this name
   if (answer != S_OK) return false;
 
   const int slot = m_store.AddSlot(VT_VARIANT, symbol.nSelf);

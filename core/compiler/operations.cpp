@@ -1,4 +1,5 @@
 // Operators, and the tests of Select Case.
+
 #include "core/compiler/code_generator.h"
 #include "core/compiler/operator_nodes.h"
 #include "core/context.h"

@@ -78,6 +78,11 @@ class Siblings {
 
 inline Siblings Children(const ParseNode& node) { return Siblings(node.pChild); }
 
+// `x.member`, or `.member` inside a With. The node's symbol is the member's name.
+inline bool IsMemberAccess(const ParseNode& node) {
+  return node.nKind == NodeKind::GetProperty || node.nKind == NodeKind::WithObj;
+}
+
 // The first child of that kind, or null.
 inline ParseNode* FindChild(const ParseNode& node, NodeKind kind) {
   for (ParseNode& child : Children(node)) {

@@ -1,4 +1,5 @@
 // The parser's side that needs no tables: feeding it, and building and dropping nodes.
+
 #include "core/compiler/parser.h"
 
 #include <new>

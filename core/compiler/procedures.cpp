@@ -1,4 +1,5 @@
 // Subs and Functions.
+
 #include "core/compiler/actions.h"
 #include "core/compiler/code_generator.h"
 #include "core/compiler/compiler.h"
@@ -73,7 +74,7 @@ void CodeGenerator::CompileProcedure(ParseNode& node) {
 
   std::optional<int> guard;
   m_ctx.nLine = 0;
-  if (NeedsGuard()) guard = m_emit.Emit(OP_JUMP);
+  if (NeedsGuard()) guard = m_emit.EmitGuard();
   desc.nEntry = m_emit.GetPosition();
 
   ParseNode* body = node.pChild->pNext;
@@ -129,11 +130,17 @@ void CodeGenerator::CompileParameters(ParseNode& list, ProcedureDesc& desc) {
   if (desc.nFirstOptional < 0) desc.nFirstOptional = desc.params.size();
 }
 
-// The code before a procedure must not run into it. A script that begins with a procedure has no
-// such code, and starts in that procedure.
+// The module's code, before a procedure or after it, must not run into it. A script whose first
+// item is a procedure starts in that procedure.
 bool CodeGenerator::NeedsGuard() const {
   if (m_ctx.HasOption(TAL_OPTION_PROCEDURES_ONLY)) return m_bHasModuleCode;
-  return m_ctx.HasOption(TAL_OPTION_SCRIPT_ENGINE) || m_emit.GetPosition() > 0;
+  return m_ctx.HasOption(TAL_OPTION_SCRIPT_ENGINE) || m_emit.GetPosition() > 0 ||
+         !m_compiler.bAtFirstItem;
+}
+
+// So does a script that turns out to have nothing but declarations and procedures.
+void CodeGenerator::FinishModule() {
+  if (!m_ctx.HasOption(TAL_OPTION_SCRIPT_ENGINE)) m_emit.DropFirstGuardIfNoCodeFollows();
 }
 
 }  // namespace talmic

@@ -1,4 +1,5 @@
 // The token actions, which refine what the token rules found.
+
 #include "core/compiler/scanner.h"
 
 #include <string>

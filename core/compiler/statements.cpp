@@ -2,6 +2,7 @@
 //
 // The jump that ends a branch or a round belongs to the block's last line. On the line of the
 // statement before it, Resume Next would skip it along with that statement.
+
 #include "core/compiler/code_generator.h"
 #include "core/compiler/storage.h"
 #include "core/context.h"

@@ -1,4 +1,5 @@
 // Dim, Static and Global.
+
 #include "core/compiler/storage.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ bool FreeName(Compiler& compiler, const ParseNode& name) {
   return true;
 }
 
-void DimensionArray(Compiler& compiler, const ParseNode& name, const DeclaredType& declared) {
+void DeclareArray(Compiler& compiler, const ParseNode& name, const DeclaredType& declared) {
   Context& ctx = compiler.ctx;
   std::vector<SAFEARRAYBOUND> dimensions;
   for (const ParseNode& bounds : Siblings(name.pNext)) {
@@ -126,7 +127,7 @@ VARTYPE DeclareVariable(Compiler& compiler, const ParseNode& name) {
   } else {
     AllocVariableStorage(compiler, name, declared);
   }
-  if (!ctx.Failed()) DimensionArray(compiler, name, declared);
+  if (!ctx.Failed()) DeclareArray(compiler, name, declared);
   return declared.type;
 }
 
@@ -200,7 +201,6 @@ std::vector<int> DeclareVariables(Compiler& compiler, ParseNode& statement) {
 
 HRESULT ActGDim(Compiler& compiler, ParseNode& node) {
   DeclareVariables(compiler, node);
-  compiler.declaredNames.clear();
   return compiler.ctx.Status();
 }
 

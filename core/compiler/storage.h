@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "core/compiler/parse_node.h"
@@ -28,9 +27,6 @@ constexpr bool IsValueType(VARTYPE type) {
 inline bool IsDeclaredName(const ParseNode& node) {
   return node.nKind == NodeKind::DefIdent || node.nKind == NodeKind::DefArrayName;
 }
-
-// What stands between the quotes of a string literal.
-inline std::wstring_view LiteralText(const SymbolRecord& literal) { return literal.pszName + 1; }
 
 // The SetType that follows a name being declared and its bounds, or null.
 ParseNode* AsClauseOf(const ParseNode& name);

@@ -1,4 +1,5 @@
 // The colour class of a token, by the token rules and the keywords that the editor knows.
+
 #include "core/compiler/token_classifier.h"
 
 #include <algorithm>

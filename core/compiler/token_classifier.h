@@ -13,8 +13,8 @@ enum class ColorClass : uint16_t { Other, Keyword, Comment, Function, As, Number
 
 struct ColorToken {
   size_t length = 1;
-  ColorClass colorClass =
-      ColorClass::Other;        // never Function or As, which are the callers' to tell
+  // Never Function or As, which are the callers' to tell.
+  ColorClass colorClass = ColorClass::Other;
   Token keyword = Token::None;  // of a Keyword, and Rem; TokenText gives its canonical spelling
   bool isName = false;          // a plain name that is no keyword, and so perhaps a function
   bool isValid = true;          // false for a character that starts no token

@@ -1,4 +1,5 @@
 // One function for each shape of token.
+
 #include "core/compiler/token_rules.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The script's own type information: a dispatch type with a function for each procedure, whose
 // DISPID is the index of its name's symbol.
+
 #include <algorithm>
 #include <deque>
 
@@ -79,9 +80,23 @@ HRESULT AddScriptFunction(ICreateTypeInfo& type, UINT index, MEMBERID id, Proced
   return hr;
 }
 
+// Without this, some implementations of OLE count IDispatch's functions and cannot describe them.
+void DeriveFromDispatch(ICreateTypeInfo& type) {
+  CComPtr2<ITypeLib> standard;
+  CComPtr2<ITypeInfo> dispatch;
+  HREFTYPE reference = 0;
+  if (SUCCEEDED(LoadTypeLibEx(L"stdole2.tlb", REGKIND_NONE, standard.Put())) &&
+      SUCCEEDED(standard->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Put())) &&
+      SUCCEEDED(type.AddRefTypeInfo(dispatch.Get(), &reference))) {
+    type.AddImplType(0, reference);
+  }
+}
+
 }  // namespace
 
 HRESULT Context::BuildTypeInfo() {
+  if (pTypeInfo) return S_OK;
+
   // The library is never saved, so no such file comes to be.
   CComPtr2<ICreateTypeLib2> library;
   HRESULT hr = CreateTypeLib2(SYS_WIN32, L"~~TLIB~~.TMP", library.Put());
@@ -90,6 +105,7 @@ HRESULT Context::BuildTypeInfo() {
   wchar_t name[] = L"Script";
   hr = library->CreateTypeInfo(name, TKIND_DISPATCH, type.Put());
   if (FAILED(hr)) return hr;
+  DeriveFromDispatch(*type);
 
   // A procedure that OLE cannot describe is left out; the script runs without it.
   UINT count = 0;

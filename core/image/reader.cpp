@@ -181,9 +181,9 @@ HRESULT ReadImage(Context& ctx, std::span<const char> bytes) {
   ctx.hrCompile = S_OK;
   for (Instruction& instruction : image->code) instruction.breakpoint = false;
   ctx.program.SetCode(std::move(image->code));
-  const HRESULT hr = ctx.BuildTypeInfo();
-  if (SUCCEEDED(hr)) ctx.state = ContextState::Compiled;
-  return hr;
+  ctx.pTypeInfo.Reset();
+  ctx.state = ContextState::Compiled;
+  return S_OK;
 }
 
 HRESULT LoadImageFile(Context& ctx, const std::wstring& path) {

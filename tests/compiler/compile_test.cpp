@@ -1,16 +1,12 @@
 // Compiling several pieces and several times, and the compiler's limits from both sides.
+
 #include <gtest/gtest.h>
 
 #include "tests/support/script.h"
+#include "tests/support/test_object.h"
 
 namespace talmic::test {
 namespace {
-
-std::string Repeated(const std::string& text, int count) {
-  std::string all;
-  while (count-- > 0) all += text;
-  return all;
-}
 
 // "a0", "a1" and so on, each followed by `separator`.
 std::string Names(int count, const std::string& separator) {
@@ -37,6 +33,18 @@ TEST(Compile, AnUndefinedProcedureIsReportedAtItsFirstCall) {
   EXPECT_EQ(script.LastError().detail, "Missing");
   EXPECT_EQ(script.LastError().piece, 1);
   EXPECT_EQ(script.LastError().line, 2);
+}
+
+TEST(Compile, TheHostMayNameAnObjectWhenAskedForAnUnknownName) {
+  static TestObject object;
+  Script script;
+  talRegisterUndefVarCallbackA(script, [](TalContext context, const char* name) CALLBACK {
+    return talSetGlobalObjectVarA(context, name, &object);
+  });
+  EXPECT_EQ(script.Run("Sub Main\nPrint o.Echo(1)\nAgain\nEnd Sub\n"
+                       "Sub Again\nPrint o.Echo(2)\nEnd Sub"),
+            S_OK);
+  EXPECT_EQ(script.Output(), "1\n2");
 }
 
 TEST(Compile, ASecondCompileAddsTheNewPieces) {

@@ -11,12 +11,6 @@
 namespace talmic::test {
 namespace {
 
-std::string Repeated(const std::string& text, int count) {
-  std::string result;
-  while (count-- > 0) result += text;
-  return result;
-}
-
 TEST(GeneratedCode, LongExpressionsNeedLittleStack) {
   OnSmallStack([] {
     EXPECT_EQ(Printed("Print 0" + Repeated(" + 1", 5000)), "5000");
@@ -91,9 +85,12 @@ TEST(GeneratedCode, TheTypeInformationDescribesEachProcedure) {
   ASSERT_EQ(talGetScriptDispatch(script, dispatch.Put()), S_OK);
   CComPtr2<ITypeInfo> type;
   ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_NEUTRAL, type.Put()), S_OK);
-  EXPECT_NE(FuncDesc(type.Get(), 2).Status(), S_OK);
 
-  const FuncDesc fill(type.Get(), 0);
+  // IDispatch's own functions may come first.
+  const UINT count = TypeAttr(type.Get())->cFuncs;
+  ASSERT_TRUE(count == 2 || count == 9) << count;
+
+  const FuncDesc fill(type.Get(), count - 2);
   ASSERT_EQ(fill.Status(), S_OK);
   const TYPEDESC& items = fill->lprgelemdescParam[0].tdesc;
   ASSERT_EQ(items.vt, VT_PTR);
@@ -101,7 +98,7 @@ TEST(GeneratedCode, TheTypeInformationDescribesEachProcedure) {
   EXPECT_EQ(items.lptdesc->lptdesc->vt, VT_I4);
   EXPECT_EQ(fill->lprgelemdescParam[1].tdesc.vt, VT_VOID);
 
-  const FuncDesc area(type.Get(), 1);
+  const FuncDesc area(type.Get(), count - 1);
   ASSERT_EQ(area.Status(), S_OK);
   EXPECT_EQ(area->elemdescFunc.tdesc.vt, VT_I4);
   EXPECT_EQ(area->lprgelemdescParam[0].tdesc.vt, VT_R8);
@@ -111,6 +108,9 @@ TEST(GeneratedCode, TheTypeInformationDescribesEachProcedure) {
   ASSERT_EQ(type->GetIDsOfNames(names, 2, ids), S_OK);
   EXPECT_EQ(ids[0], area->memid);
   EXPECT_EQ(ids[1], 1);
+
+  ASSERT_EQ(script.Compile("Sub Height\nEnd Sub"), S_OK);
+  EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &names[1], 1, LOCALE_NEUTRAL, ids), S_OK);
 }
 
 }  // namespace

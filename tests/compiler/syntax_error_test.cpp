@@ -1,4 +1,5 @@
 // What is refused, and where the host is told that it stands.
+
 #include <gtest/gtest.h>
 
 #include "tests/support/script.h"
@@ -68,6 +69,7 @@ TEST(SyntaxError, LookAlikesAreAccepted) {
            "x = 1\x1A@@@",
            "VERSION 5.00\nAttribute Title = \"a\" & 1",
            "Close #1, #2",
+           "Write #1, 2#, 3",
            "Write #1, #2001-02-03#",
            "Sub F(a, b)\n  F a:=1, b:=Len(\"x\")\nEnd Sub",
            "gr\xF6\xDF = 1",

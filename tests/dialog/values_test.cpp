@@ -11,12 +11,6 @@ std::string DialogOf(const std::string& controls, const std::string& title = "\"
   return "Begin Dialog D 200, 100, " + title + "\n" + controls + "End Dialog\nDim v As D\n";
 }
 
-std::string Repeated(const std::string& line, int times) {
-  std::string lines;
-  while (times-- > 0) lines += line;
-  return lines;
-}
-
 constexpr char kEveryField[] = R"(
 Dim items(5 To 8) As String
 Sub Main

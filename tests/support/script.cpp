@@ -67,6 +67,12 @@ std::string Script::Output() const {
   return output;
 }
 
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  while (count-- > 0) all += text;
+  return all;
+}
+
 std::string Printed(const std::string& text) {
   Script script;
   const HRESULT hr = script.Run(text);

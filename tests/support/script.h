@@ -60,6 +60,9 @@ class Script {
   TalContext m_context = nullptr;
 };
 
+// For writing long scripts.
+std::string Repeated(const std::string& text, int count);
+
 // Runs `text` in a new context and gives its output. Any error fails the test.
 std::string Printed(const std::string& text);
 
