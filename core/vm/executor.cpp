@@ -1,5 +1,7 @@
 #include "core/vm/executor.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -62,12 +64,29 @@ Executor::Executor(Context& ctx, std::span<const Instruction> code)
 
 Executor::~Executor() { ForgetStop(); }
 
+// The span of one call from outside. Even releasing an object can bring the host back in, so the
+// code stays as it is and no frame is freed until the outermost span ends.
+class Executor::Entry {
+ public:
+  explicit Entry(Executor& executor) : m_executor(executor) { ++executor.m_nEntries; }
+  Entry(const Entry&) = delete;
+  ~Entry() {
+    if (--m_executor.m_nEntries > 0) return;
+    m_executor.m_endingStatus = S_OK;
+    if (!m_executor.StoppedRun()) m_executor.TrimFrames();
+  }
+
+ private:
+  Executor& m_executor;
+};
+
 void Executor::ForgetStop() noexcept {
-  // Releasing their objects can start further runs.
+  const Entry entry(*this);
   const auto stopped = std::exchange(m_stopped, {});
 }
 
 HRESULT Executor::Start(StepMode mode) {
+  const Entry entry(*this);
   auto run = std::make_unique<Run>();
   run->mode = mode;
   run->levels.push_back({.bStepping = IsStepping(mode)});
@@ -75,6 +94,7 @@ HRESULT Executor::Start(StepMode mode) {
 }
 
 HRESULT Executor::Resume(StepMode mode) {
+  const Entry entry(*this);
   auto runs = std::exchange(m_stopped, {});
   runs.front()->bResuming = true;
 
@@ -85,16 +105,16 @@ HRESULT Executor::Resume(StepMode mode) {
 
     const HRESULT outcome = Conduct(std::move(*run), nullptr);
     if (outcome == S_OK) continue;
-    if (StoppedRun())
-      m_stopped.insert(m_stopped.end(), std::move_iterator(run + 1),
-                       std::move_iterator(runs.end()));
+    if (StoppedRun()) std::move(run + 1, runs.end(), std::back_inserter(m_stopped));
     return outcome;
   }
   return S_OK;
 }
 
-HRESULT Executor::Call(std::unique_ptr<Run> run, ProcedureDesc& desc, Arguments args,
+HRESULT Executor::Call(std::unique_ptr<Run> call, ProcedureDesc& desc, Arguments args,
                        Variable& result) {
+  const Entry entry(*this);
+  auto run = std::move(call);  // so that it ends within the entry
   if (!HasStackRoom()) return m_ctx.RaiseRuntimeError(RuntimeError::OutOfStackSpace);
   const ScopedValue unarmed(m_ctx.bOnErrorArmed, false);
 
@@ -113,26 +133,20 @@ HRESULT Executor::Call(std::unique_ptr<Run> run, ProcedureDesc& desc, Arguments 
 
 // Drives a run until it is over or stops, and then ends or keeps it.
 HRESULT Executor::Conduct(std::unique_ptr<Run> run, Variable* result) {
-  const bool outermost = !IsRunning();
-  HRESULT outcome;
-  {
-    run->pOuter = m_pRunning;
-    const ScopedValue running(m_pRunning, run.get());
-    const ScopedValue armed(m_ctx.bOnErrorArmed, false);
-    const bool stops = Drive(*run);
-    outcome = m_ctx.Status();
+  run->pOuter = m_pRunning;
+  const ScopedValue running(m_pRunning, run.get());
+  const ScopedValue armed(m_ctx.bOnErrorArmed, false);
+  const bool stops = Drive(*run);
+  const HRESULT outcome = m_ctx.Status();
 
-    m_ctx.SetStatus(S_OK);
-    if (stops) {
-      Keep(run);
-    } else {
-      run->Unwind(0);
-      if (result && outcome == S_OK) result->Take(m_ctx, run->result);
-    }
+  m_ctx.SetStatus(S_OK);
+  if (stops) {
+    Keep(run);
+  } else {
+    run->Unwind(0);
+    if (result && outcome == S_OK) result->Take(m_ctx, run->result);
   }
   m_ctx.SetStatus(outcome);
-  if (outermost) m_endingStatus = S_OK;
-  if (outermost && !StoppedRun()) TrimFrames();
   return outcome;
 }
 
@@ -324,7 +338,7 @@ void Executor::TrimFrames() noexcept {
 }
 
 Variable& Executor::CellOf(int slot) {
-  for (Run* run = IsRunning() ? m_pRunning : StoppedRun(); run; run = run->pOuter) {
+  for (Run* run = m_pRunning ? m_pRunning : StoppedRun(); run; run = run->pOuter) {
     for (auto level = run->levels.rbegin(); level != run->levels.rend(); ++level) {
       const int cell = level->pRoutine ? level->pRoutine->CellOf(slot) : Routine::kNoCell;
       if (cell != Routine::kNoCell) return level->pFrame[cell].Resolve();
@@ -334,7 +348,7 @@ Variable& Executor::CellOf(int slot) {
 }
 
 Variable* Executor::FindLocal(int symbol) {
-  Run* run = IsRunning() ? m_pRunning : StoppedRun();
+  Run* run = m_pRunning ? m_pRunning : StoppedRun();
   if (!run || run->IsOver() || !run->Top().pRoutine) return nullptr;
 
   const ProcedureDesc& desc = run->Top().pRoutine->Desc();

@@ -27,9 +27,9 @@ class Executor {
   HRESULT Resume(StepMode mode);
 
   // Calls anything with the run's arguments, of which `args` shows the ones that were given.
-  HRESULT Call(std::unique_ptr<Run> run, ProcedureDesc& desc, Arguments args, Variable& result);
+  HRESULT Call(std::unique_ptr<Run> call, ProcedureDesc& desc, Arguments args, Variable& result);
 
-  bool IsRunning() const { return m_pRunning; }
+  bool IsRunning() const { return m_nEntries > 0; }
   Run* StoppedRun() const { return m_stopped.empty() ? nullptr : m_stopped.front().get(); }
   void ForgetStop() noexcept;
 
@@ -38,6 +38,8 @@ class Executor {
   Variable* FindLocal(int symbol);
 
  private:
+  class Entry;
+
   HRESULT Conduct(std::unique_ptr<Run> run, Variable* result);
   void Keep(std::unique_ptr<Run>& run);
   bool Drive(Run& run);
@@ -79,6 +81,7 @@ class Executor {
   LinkedCode m_linked;
   Variable& m_callValue;  // value slot 0
 
+  int m_nEntries = 0;
   Run* m_pRunning = nullptr;  // the innermost
 
   // A stop inside a nested run stops the runs around it as well; the innermost comes first.
