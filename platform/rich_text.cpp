@@ -11,7 +11,9 @@
 namespace talmic {
 namespace {
 
-constexpr int kTwipsPerPoint = 20;
+// Some rich edits count their way from the start of the text for every line that they delete. A
+// long text goes several times faster from the front, in pieces of this many characters.
+constexpr int kDiscardedAtOnce = 6000;
 
 // Whether a message may change the text and yet leave its length, so that only reading it tells.
 bool MayReplaceText(UINT message, WPARAM key) {
@@ -28,6 +30,11 @@ DWORD CALLBACK ReadFromView(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* rea
   *read = rest.copy(reinterpret_cast<char*>(buffer), size);
   rest.remove_prefix(*read);
   return 0;
+}
+
+// Reading it uses up the view.
+EDITSTREAM StreamOf(std::string_view& bytes) {
+  return {.dwCookie = reinterpret_cast<DWORD_PTR>(&bytes), .pfnCallback = ReadFromView};
 }
 
 }  // namespace
@@ -106,7 +113,7 @@ class RichText::Unrecorded {
 RichText::RichText(HWND window, WNDPROC baseProc, EditListener onEdit)
     : m_hWnd(window), m_pfnBase(baseProc), m_onEdit(std::move(onEdit)) {}
 
-HRESULT RichText::Open() {
+HRESULT RichText::AttachTextObjectModel() {
   CComPtr2<IUnknown> richEditOle;
   CallBase(EM_GETOLEINTERFACE, 0, richEditOle.Put());
   m_pTextDocument = QueryAs<ITextDocument>(richEditOle.Get(), IID_ITextDocument);
@@ -132,6 +139,7 @@ LRESULT RichText::Send(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_nAnchor != selection.end) m_nAnchor = selection.start;
   if (MayReplaceText(message, wParam) || CurrentLength() != m_lines.Length()) {
     Refresh();
+    RestoreTabStops();
   }
   return result;
 }
@@ -196,6 +204,12 @@ POINT RichText::PointOf(int position) {
 
 int RichText::PositionAt(POINT point) { return CallBase(EM_CHARFROMPOS, 0, &point); }
 
+int RichText::CharacterAt(POINT point) {
+  const int position = PositionAt(point);
+  const bool startsLine = position == m_lines.Line(m_lines.LineOf(position)).start;
+  return !startsLine && PointOf(position).x > point.x ? position - 1 : position;
+}
+
 LineSpan RichText::VisibleLines() {
   RECT client{};
   GetClientRect(m_hWnd, &client);
@@ -248,6 +262,7 @@ void RichText::SetTabStop(float points) {
   if (m_pTextDocument->SetDefaultTabStop(points) != E_NOTIMPL) return;
 
   // Without a default, every paragraph gets its own stops, and new ones inherit them.
+  m_fParagraphTabStop = points;
   PARAFORMAT format{.cbSize = sizeof format, .dwMask = PFM_TABSTOPS, .cTabCount = MAX_TAB_STOPS};
   for (int stop = 0; stop < MAX_TAB_STOPS; ++stop) {
     format.rgxTabs[stop] = std::lround((stop + 1) * points * kTwipsPerPoint);
@@ -256,18 +271,58 @@ void RichText::SetTabStop(float points) {
   CallBase(EM_SETPARAFORMAT, 0, &format);
 }
 
-void RichText::Load(std::wstring_view text) {
-  // As a selection, since a whole stream would take the paragraphs' tab stops away.
-  if (CurrentLength() > 0) Send(WM_SETTEXT, 0, "");
-  StreamIn(SF_TEXT | SF_UNICODE | SFF_SELECTION,
-           {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)});
+// The paragraphs' own stops go when the whole text is deleted.
+void RichText::RestoreTabStops() {
+  if (!m_fParagraphTabStop) return;
+  PARAFORMAT format{.cbSize = sizeof format};
+  CallBase(EM_GETPARAFORMAT, 0, &format);
+  if (format.cTabCount == 0) SetTabStop(*m_fParagraphTabStop);
 }
 
-void RichText::LoadRtf(std::string_view rtf) { StreamIn(SF_RTF, rtf); }
+// Deletes all but the last `kept` characters unnoticed, ahead of a message that replaces the text.
+void RichText::Discard(int kept) {
+  if (CurrentLength() > kept) {
+    const Unrecorded unrecorded(*this);
+    for (int rest = CurrentLength() - kept; rest > 0; rest -= kDiscardedAtOnce) {
+      SetSelection(0, std::min(rest, kDiscardedAtOnce));
+      CallBase(EM_REPLACESEL, FALSE, "");
+    }
+  }
+  RestoreTabStops();
+}
 
-void RichText::StreamIn(UINT format, std::string_view bytes) {
-  EDITSTREAM stream{.dwCookie = reinterpret_cast<DWORD_PTR>(&bytes), .pfnCallback = ReadFromView};
-  Send(EM_STREAMIN, format, &stream);
+LRESULT RichText::SetText(const char* text) {
+  // Nothing in place of nothing would be no change for the parent to hear of.
+  Discard(text && *text ? 0 : 1);
+  return Send(WM_SETTEXT, 0, text);
+}
+
+LRESULT RichText::StreamIn(WPARAM format, EDITSTREAM* stream) {
+  Discard(1);
+  return Send(EM_STREAMIN, format, stream);
+}
+
+void RichText::Load(std::wstring_view text) {
+  if (text.empty()) {
+    SetText("");
+  } else {
+    // As a selection, since a whole stream would be laid out again for the paragraphs' tab stops.
+    std::string_view bytes(reinterpret_cast<const char*>(text.data()),
+                           text.size() * sizeof text[0]);
+    EDITSTREAM stream = StreamOf(bytes);
+    Discard(0);
+    Send(EM_STREAMIN, SF_TEXT | SF_UNICODE | SFF_SELECTION, &stream);
+  }
+  ForgetEdits();
+}
+
+void RichText::LoadRtf(std::string_view rtf) {
+  EDITSTREAM stream = StreamOf(rtf);
+  StreamIn(SF_RTF, &stream);
+  ForgetEdits();
+}
+
+void RichText::ForgetEdits() {
   Select({});
   CallBase(EM_EMPTYUNDOBUFFER);
   CallBase(EM_SETMODIFY, FALSE);

@@ -8,6 +8,7 @@
 #include <tom.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ inline constexpr UINT kUtf16CodePage = 1200;
 // The colour of plain text, whichever the user chose for it.
 inline constexpr COLORREF kAutoColor = static_cast<COLORREF>(tomAutoColor);
 
+inline constexpr float kTwipsPerPoint = 20.0f;
+
 class RichText {
  public:
   using EditListener = std::function<void(const LineEdit&)>;
@@ -30,7 +33,7 @@ class RichText {
   RichText(HWND window, WNDPROC baseProc, EditListener onEdit);
 
   // Takes hold of the control's Text Object Model; nothing else works before this has succeeded.
-  HRESULT Open();
+  HRESULT AttachTextObjectModel();
 
   // For when the window is destroyed: whatever is asked afterwards does nothing.
   void Close();
@@ -61,7 +64,8 @@ class RichText {
 
   // The top left corner of a character, in client coordinates.
   POINT PointOf(int position);
-  int PositionAt(POINT point);
+  int PositionAt(POINT point);   // the nearest place for the caret
+  int CharacterAt(POINT point);  // the one under the point; beyond a line's end, its line break
   LineSpan VisibleLines();
 
   bool IsReadOnly();
@@ -84,6 +88,10 @@ class RichText {
   // How many characters the window takes.
   int Limit() { return Send(EM_GETLIMITTEXT); }
 
+  // WM_SETTEXT and an EM_STREAMIN of the whole text, quicker where the old text is long.
+  LRESULT SetText(const char* text);
+  LRESULT StreamIn(WPARAM format, EDITSTREAM* stream);
+
   // Each replaces the whole text, forgets the undo history and leaves the text unmodified.
   void Load(std::wstring_view text);
   void LoadRtf(std::string_view rtf);
@@ -98,7 +106,9 @@ class RichText {
   TextRange CurrentSelection();
   void SetSelection(int anchor, int caret);
   void SetColor(const ColorRun& run);
-  void StreamIn(UINT format, std::string_view bytes);
+  void RestoreTabStops();
+  void Discard(int kept);
+  void ForgetEdits();
 
   HWND m_hWnd;
   WNDPROC m_pfnBase;
@@ -107,6 +117,7 @@ class RichText {
   CComPtr2<ITextSelection> m_pSelection;
   TextLines m_lines;
   int m_nDepth = 0;
+  std::optional<float> m_fParagraphTabStop;  // in points, where the rich edit has no default
 
   // What the rich edit can be told but not everywhere be asked.
   int m_nAnchor = 0;  // the end of the selection that stays

@@ -50,18 +50,18 @@ void CALLBACK ClearDebugCursor(TalContext context, HWND window) {
 void CALLBACK SetDebugCursor(TalContext, HWND window, int, int line) {
   const auto edit = GetScriptEdit(window);
   if (!edit) return;
-  edit->SetDebugLine(line);
+  edit->ShowDebugLine(line);
   if (line > 0) SelectInLine(window, line - 1, 0, 0);
 }
 
-void CScriptEdit::SetDebugLine(int line) {
+void CScriptEdit::ShowDebugLine(int line) {
   if (m_nDebugLine.exchange(line) != line) InvalidateMargin();
 }
 
 void CScriptEdit::AttachContext(TalContext context, int piece) {
   m_hContext = context;
   if (!context) {
-    SetDebugLine(kNoLine);
+    ShowDebugLine(kNoLine);
     m_text.Send(EM_SETOPTIONS, ECOOP_AND, ~ECO_READONLY);
     return;
   }

@@ -59,15 +59,15 @@ HRESULT CScriptEdit::LoadFile(const Path* path, LPARAM flags) {
   const HRESULT hr = ReadScriptFile(name, openFlags, HIWORD(flags), m_text.Limit(), file);
   if (FAILED(hr)) return hr;
 
-  NewDocument();
+  ClearAllMarks();
   if (file.rtf.empty()) {
     m_text.Load(file.text);
     OnColorize(tomStory, 0);
   } else {
     m_text.LoadRtf(file.rtf);
-    m_text.SetTabStop(m_fTabStop);
     m_staleLines.assign(m_staleLines.size(), false);  // it brought its own colours
   }
+  m_text.SetTabStop(m_fTabStop);
   return S_OK;
 }
 template HRESULT CScriptEdit::LoadFile(const char*, LPARAM);
@@ -88,16 +88,15 @@ template HRESULT CScriptEdit::SaveFile(const wchar_t*);
 template HRESULT CScriptEdit::SaveFile(const VARIANT*);
 
 void CScriptEdit::NewDocument() {
-  ClearMarks(m_Bookmarks);
-  ClearMarks(m_Breakpoints);
+  ClearAllMarks();
   m_text.Load({});
   m_text.SetTabStop(m_fTabStop);
 }
 
 LRESULT CScriptEdit::OnSetText(const char* text) {
+  ClearAllMarks();
   m_text.EnableUndo(false);
-  NewDocument();
-  const LRESULT result = m_text.Send(WM_SETTEXT, 0, text);
+  const LRESULT result = m_text.SetText(text);
   OnColorize(tomStory, 0);
   m_text.EnableUndo(true);
   return result;
@@ -130,7 +129,7 @@ LRESULT CScriptEdit::OnStreamIn(WPARAM format, LPARAM stream) {
   }
   ClearMarks(m_Breakpoints);
   m_text.EnableUndo(false);
-  const LRESULT result = m_text.Send(EM_STREAMIN, format, stream);
+  const LRESULT result = m_text.StreamIn(format, reinterpret_cast<EDITSTREAM*>(stream));
   m_text.SetTabStop(m_fTabStop);
   OnColorize(tomStory, 0);
   return result;

@@ -104,7 +104,7 @@ std::wstring DescribeFunction(ITypeComp* binder, std::wstring_view name, auto de
   return kind == DESCKIND_FUNCDESC ? describe(*type, *bound.lpfuncdesc) : std::wstring();
 }
 
-std::wstring FunctionName(ITypeComp* binder, std::wstring_view name) {
+std::wstring LookupTypeCompName(ITypeComp* binder, std::wstring_view name) {
   return DescribeFunction(binder, name, [](ITypeInfo& type, const FUNCDESC& function) {
     return NameOf(type, function.memid);
   });
@@ -124,8 +124,8 @@ std::wstring FindCallTip(std::wstring_view name, ITypeComp* hostFunctions) {
 }
 
 std::wstring FindFunctionName(std::wstring_view name, ITypeComp* hostFunctions) {
-  const std::wstring found = FunctionName(g_pGlobalObjTypeComp, name);
-  return found.empty() ? FunctionName(hostFunctions, name) : found;
+  const std::wstring found = LookupTypeCompName(g_pGlobalObjTypeComp, name);
+  return found.empty() ? LookupTypeCompName(hostFunctions, name) : found;
 }
 
 std::vector<std::wstring> BuiltinNames() {

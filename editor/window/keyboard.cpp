@@ -32,6 +32,10 @@ UINT CallTipFlagsAfter(WPARAM character) {
   return character == ')' ? UINT{kColorUpdateCallTip} : 0;
 }
 
+std::wstring GetLineIndent(std::wstring_view line) {
+  return std::wstring(line.substr(0, line.find_first_not_of(kBlanks)));
+}
+
 void Indent(std::wstring& line) { line.insert(0, L"\t"); }
 
 void Outdent(std::wstring& line) {
@@ -106,13 +110,18 @@ LRESULT CScriptEdit::OnArrow(WPARAM key, LPARAM keyData) {
 void CScriptEdit::OnEnter(LPARAM keyData) {
   if (m_hMemberList) InsertSelectedMember();
   HidePopups();
-  const int line = m_text.Lines().LineOf(m_text.Selection().start);
-  if (!ForwardEdit(WM_KEYDOWN, VK_RETURN, keyData)) return;
+  const int start = m_text.Selection().start;
+  const TextLines& text = m_text.Lines();
+  const int line = text.LineOf(start);
+  const std::wstring indent = GetLineIndent(text.Text({text.Line(line).start, start}));
 
-  // Typed, so that Undo takes the indent back with the line break.
-  const std::wstring ended(m_text.Lines().Text(m_text.Lines().Line(line)));
-  for (const wchar_t blank : ended.substr(0, ended.find_first_not_of(kBlanks))) {
-    m_text.Send(WM_CHAR, blank);
+  // The break and its indent are one edit. And with Shift the rich edit would only break the line
+  // on the screen, and leave it whole for the compiler and in the file.
+  if (!m_text.IsReadOnly() && (!indent.empty() || IsHeld(VK_SHIFT))) {
+    m_text.ReplaceSelection(L'\r' + indent);
+    m_text.Send(EM_SCROLLCARET);
+  } else if (!ForwardEdit(WM_KEYDOWN, VK_RETURN, keyData)) {
+    return;
   }
   OnLineLeft(line);
 }

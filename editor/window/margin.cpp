@@ -60,6 +60,11 @@ void CScriptEdit::ClearMarks(IndicatorSet& marks) {
   InvalidateMargin();
 }
 
+void CScriptEdit::ClearAllMarks() {
+  ClearMarks(m_Bookmarks);
+  ClearMarks(m_Breakpoints);
+}
+
 HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user) {
   if (!ReadableBytes(reinterpret_cast<const void*>(callback), 1)) {
     return RefuseArgument("Invalid function pointer (0x%x)\n", callback);

@@ -40,8 +40,10 @@ void CScriptEdit::OnRButtonDown(WPARAM keys, LPARAM point) {
 
   // A click elsewhere takes the caret there; one on the selection keeps it for Cut and Copy.
   const TextRange selection = m_text.Selection();
-  const int position = m_text.PositionAt({GET_X_LPARAM(point), GET_Y_LPARAM(point)});
-  if (!selection.Contains(position)) m_text.Select({position, position});
+  const POINT click{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (selection.Contains(m_text.CharacterAt(click))) return;
+  const int position = m_text.PositionAt(click);
+  m_text.Select({position, position});
 }
 
 void CScriptEdit::ShowEditContextMenu(POINT point) {
@@ -78,10 +80,8 @@ void CScriptEdit::OnMouseMove(WPARAM keys, LPARAM point) {
 std::wstring CScriptEdit::HoverText(POINT point) {
   const TextLines& text = m_text.Lines();
   TextRange range = m_text.Selection();
-  const int position = m_text.PositionAt(point);
+  const int position = m_text.CharacterAt(point);
   if (!range.Contains(position)) range = text.WordAt(position, kAlsoInNames);
-
-  // The nearest position is the end of a line however far beyond it the mouse is.
   if (!range.Contains(position) || range.end >= text.Length()) return {};
   const std::wstring name(text.Text(range));
   if (m_hContext) return ValueTip(name);

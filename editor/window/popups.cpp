@@ -78,10 +78,10 @@ void CScriptEdit::UpdateCallTip(UINT flags) {
 
   HidePopups();
   const std::wstring tip = FindCallTip(call->name, m_pTypeComp.Get());
-  if (!tip.empty()) ShowCallTip(WideToAnsi(tip), lineStart + call->offset);
+  if (!tip.empty()) CreateCallTipWindow(WideToAnsi(tip), lineStart + call->offset);
 }
 
-void CScriptEdit::ShowCallTip(const std::string& text, int position) {
+void CScriptEdit::CreateCallTipWindow(const std::string& text, int position) {
   m_hCallTip = CreatePopup(m_hWnd, RICHEDIT_CLASSA, kCallTipId, kCallTipStyle, text.c_str());
   SetWindowLongA(m_hCallTip, GWL_EXSTYLE, 0);
   SendMessageA(m_hCallTip, EM_SETBKGNDCOLOR, FALSE, GetSysColor(COLOR_INFOBK));

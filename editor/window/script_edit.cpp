@@ -27,7 +27,7 @@ CScriptEdit::CScriptEdit(HWND window, WNDPROC baseProc)
     : m_hWnd(window), m_text(window, baseProc, [this](const LineEdit& edit) { OnEdited(edit); }) {}
 
 HRESULT CScriptEdit::OnCreate() {
-  const HRESULT hr = m_text.Open();
+  const HRESULT hr = m_text.AttachTextObjectModel();
   if (FAILED(hr)) return hr;
 
   // The popups are children that lie over the text.
@@ -168,6 +168,11 @@ void CScriptEdit::OnEdited(const LineEdit& edit) {
 void CScriptEdit::OnSize(int width, int height) {
   constexpr int kTextLeft = kMarginWidth + 1;
   RECT text{kTextLeft, 0, std::max(width, kTextLeft), height};
+
+  // Some rich edits have followed the window already, and would lay out every line once more.
+  RECT now{};
+  m_text.Send(EM_GETRECT, 0, &now);
+  if (now.left >= kMarginWidth && now.right == text.right && now.bottom == text.bottom) return;
   m_text.Send(EM_SETRECT, 0, &text);
 }
 

@@ -43,7 +43,7 @@ class CScriptEdit {
   void ApplyBreakpoints(TalContext context) const;
 
   // Points the arrow at a line; kNoLine takes it away. Any thread may call this.
-  void SetDebugLine(int line);
+  void ShowDebugLine(int line);
 
   static constexpr int kNoLine = -1;
 
@@ -86,6 +86,7 @@ class CScriptEdit {
 
   LRESULT OnIndicatorOp(IndicatorSet& marks, WPARAM op, int line);
   void ClearMarks(IndicatorSet& marks);
+  void ClearAllMarks();
   HRESULT EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user);
   RECT MarginRect() const;
   void InvalidateMargin() const;
@@ -132,7 +133,7 @@ class CScriptEdit {
   void HidePopups();
   void PlacePopup(HWND popup, int position, SIZE size, int gap);
   void UpdateCallTip(UINT flags);
-  void ShowCallTip(const std::string& text, int position);
+  void CreateCallTipWindow(const std::string& text, int position);
   void ShowMemberList();
   std::string WordAtCaret();
   void FollowWordInMemberList();

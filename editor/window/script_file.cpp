@@ -1,9 +1,6 @@
 // Reading a script file whole, and replacing one only once its successor is on disk.
 #include "editor/window/script_file.h"
 
-#include <richedit.h>
-#include <tom.h>
-
 #include "core/errors/numbers.h"
 #include "platform/handles.h"
 #include "platform/rich_text.h"
@@ -37,8 +34,9 @@ HRESULT ReadBytes(const std::wstring& path, DWORD disposition, uint64_t limit, s
 
   bytes.resize(size.LowPart);
   DWORD read;
-  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr))
+  if (!ReadFile(file.get(), bytes.data(), bytes.size(), &read, nullptr)) {
     return HResultFromLastError();
+  }
   bytes.resize(read);
   return S_OK;
 }

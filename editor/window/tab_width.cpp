@@ -10,7 +10,6 @@ namespace {
 
 constexpr char kTabWidthValue[] = "TabWidth";
 constexpr int kTwipsPerInch = 1440;
-constexpr float kTwipsPerPoint = 20.0f;
 
 void SaveTabWidthSetting(DWORD width) {
   HKEY handle;

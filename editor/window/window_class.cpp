@@ -44,14 +44,14 @@ Owner* FindOwner(HWND window) {
   return owner && GetPropA(window, kRecordProperty) == owner ? owner : nullptr;
 }
 
-bool CreateRecord(HWND window) {
+bool ScriptEditOnCreate(HWND window) {
   auto owner = std::make_unique<Owner>(std::make_shared<CScriptEdit>(window, g_pfnRichEditProc));
   if (FAILED((*owner)->OnCreate()) || !SetPropA(window, kRecordProperty, owner.get())) return false;
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner.release()));
   return true;
 }
 
-void DestroyRecord(HWND window) {
+void ScriptEditOnDestroy(HWND window) {
   const std::unique_ptr<Owner> owner(static_cast<Owner*>(RemovePropA(window, kRecordProperty)));
   if (!owner) return;
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -59,7 +59,7 @@ void DestroyRecord(HWND window) {
 }
 
 LRESULT CALLBACK ScriptEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) DestroyRecord(window);
+  if (message == WM_DESTROY) ScriptEditOnDestroy(window);
   if (const Owner* owner = FindOwner(window)) {
     const Owner edit = *owner;
     const LRESULT failure = AnswersHresult(message) ? E_OUTOFMEMORY : 0;
@@ -67,7 +67,7 @@ LRESULT CALLBACK ScriptEditWndProc(HWND window, UINT message, WPARAM wParam, LPA
   }
   const LRESULT result = CallWindowProcA(g_pfnRichEditProc, window, message, wParam, lParam);
   if (message != WM_CREATE || result == kRefuseCreation) return result;
-  return GuardedOr(false, [&] { return CreateRecord(window); }) ? result : kRefuseCreation;
+  return GuardedOr(false, [&] { return ScriptEditOnCreate(window); }) ? result : kRefuseCreation;
 }
 
 bool RegisterEditClass() {

@@ -38,6 +38,10 @@ class Document : public EditWindow {
     return Send(EDM_LOADFILE_EX, &variant, MAKELONG(flags, codePage));
   }
 
+  double ColumnOf(int position) {
+    return (PointOf(position).x - PointOf(0).x) / double(PointOf(1).x - PointOf(0).x);
+  }
+
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "document_test.bas";
   const std::string path = file.string();
 };
@@ -168,15 +172,33 @@ TEST_F(Document, ALongScriptIsColouredWhereverItIsLookedAt) {
   EXPECT_EQ(Text(), "x");
 }
 
+TEST_F(Document, ReplacingTheTextIsOneChangeAndKeepsTheTabStops) {
+  Write("ab\n\tc");
+  const std::function<void()> ways[] = {
+      [&] { Send(EDM_LOADFILEA, path.c_str()); },
+      [&] { SetText("ab\n\tc"); },
+      [&] {
+        Select(0, -1);
+        Send(EM_REPLACESEL, TRUE, "ab\r\tc");
+      },
+  };
+  for (const auto& replace : ways) {
+    std::vector<std::string> seen;
+    SetText(std::string(20000, 'x'));
+    onChange = [&] { seen.push_back(Text()); };
+    replace();
+    onChange = nullptr;
+    EXPECT_EQ(seen, std::vector<std::string>{"ab\n\tc"});
+    EXPECT_EQ(ColumnOf(4), 4) << &replace - ways;
+  }
+}
+
 TEST_F(Document, TheTabWidthIsChosenInADialogAndKeptForNewWindows) {
   Write("ab\n\tc");
-  const auto columnAfterTab = [&] {
-    Send(EDM_LOADFILEA, path.c_str());
-    return (PointOf(4).x - PointOf(0).x) / double(PointOf(1).x - PointOf(0).x);
-  };
+  Send(EDM_LOADFILEA, path.c_str());
   Send(EDM_SETTABWIDTH, 4);
   Send(EDM_SETTABWIDTH, 0);
-  EXPECT_EQ(columnAfterTab(), 4);
+  EXPECT_EQ(ColumnOf(4), 4);
 
   HKEY key;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kEditorSettingsKey, &key), ERROR_SUCCESS);
@@ -186,7 +208,7 @@ TEST_F(Document, TheTabWidthIsChosenInADialogAndKeptForNewWindows) {
     Click(GetDlgItem(dialog, IDOK));
   });
   Send(EDM_SHOWOPTIONS);
-  EXPECT_EQ(columnAfterTab(), 8);
+  EXPECT_EQ(ColumnOf(4), 8);
 
   const HWND other = CreateWindowA(kEditWindowClass, "", WS_CHILD, 0, 0, 9, 9, frame, 0, 0, 0);
   EXPECT_EQ(SendMessageA(other, EDM_GETTABWIDTH, 0, 0), 8);

@@ -37,10 +37,10 @@ class Typing : public EditWindow {
     return tip;
   }
 
-  // What the tooltip would say with the mouse on a character; empty for nothing.
+  // What the tooltip would say with the mouse at the right edge of a character; empty for nothing.
   std::string HoverTip(int position) {
-    const POINT corner = PointOf(position);
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(corner.x + 1, corner.y + 5));
+    const POINT next = PointOf(position + 1);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(next.x - 1, next.y + 5));
     char text[300] = "";
     TTTOOLINFOA tool{.cbSize = TTTOOLINFOA_V2_SIZE, .hwnd = edit, .uId = 1, .lpszText = text};
     SendMessageA(Tooltip(), TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool));
@@ -129,6 +129,10 @@ TEST_F(Typing, OneUndoTakesBackOneEditAndColouringIsNone) {
 TEST_F(Typing, EnterKeepsTheIndentAndTabShiftsBlocks) {
   TypeKeys("\t a\rb");
   EXPECT_EQ(Text(), "\t a\n\t b");
+  Press({VK_SHIFT, VK_RETURN});
+  EXPECT_EQ(Text(), "\t a\n\t b\n\t ");
+  Press({VK_CONTROL, 'Z'});
+  EXPECT_EQ(Text(), "\t a\n\t b");
 
   SetText("a\nbb\n c\nd");
   Send(EDM_BREAKPOINTOP, iopSet, 3);
@@ -177,6 +181,42 @@ TEST_F(Typing, ACallShowsItsTipUntilItIsClosed) {
   EXPECT_TRUE(CallTip().starts_with("MsgBox( ")) << CallTip();
   Press({VK_ESCAPE});
   EXPECT_EQ(CallTip(), "");
+}
+
+TEST_F(Typing, TheTipIsOfTheCallThatTheLineEndsInAndStandsUnderItsName) {
+  std::string longSum = "1";
+  for (int terms = 1; terms < 100; ++terms) longSum += "+1";
+  const struct {
+    std::string line;
+    std::string name;
+    int offset;
+  } cases[] = {
+      {"x = Mid(1, ", "Mid", 4},
+      {"x = Mid(Len(1, ", "Len", 8},
+      {"x = Mid(Len(1), ", "Mid", 4},
+      {"x = Mid(", "Mid", 4},
+      {"x = Mid(a \\ b, ", "Mid", 4},
+      {"x = Mid(\"Len(\", ", "Mid", 4},
+      {"Kill x, ", "Kill", 0},
+      {"obj.Mid 1, ", "Mid", 4},
+      {"Len = obj.Mid(1, ", "Len", 0},  // the nearest plain name
+      {"Mid(1, 2)"},
+      {"x = Mid(1)"},
+      {"x = = Mid("},
+      {"' Mid("},
+      {"Rem Mid("},
+      {"x = Mid(" + longSum + ", "},  // more than a key stroke may cost
+  };
+  for (const auto& [line, name, offset] : cases) {
+    SetText(line);
+    Select(line.size(), line.size());
+    Send(EDM_COLORIZE, tomLine, kColorTyping | kColorShowCallTip);
+    EXPECT_EQ(CallTip().substr(0, CallTip().find('(')), name) << line;
+    if (name.empty()) continue;
+    POINT corner{};
+    MapWindowPoints(GetDlgItem(edit, kCallTipId), edit, &corner, 1);
+    EXPECT_NEAR(corner.x, PointOf(offset).x, 2) << line;  // its border
+  }
 }
 
 TEST_F(Typing, TheHostsTypeLibraryGivesTipsAndSpellings) {
@@ -249,6 +289,7 @@ TEST_F(Typing, HoveringShowsAPrototypeOrAValue) {
   Send(EDM_BREAKPOINTOP, iopSet, 3);
   ASSERT_EQ(talExecute(script), S_SCRIPT_PAUSED);
   EXPECT_EQ(HoverTip(14), "my_total = \"7\"");
+  EXPECT_EQ(HoverTip(20), "my_total = \"7\"");
   EXPECT_EQ(HoverTip(41), "");
 }
 
