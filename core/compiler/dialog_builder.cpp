@@ -57,6 +57,8 @@ void AppendRecord(std::vector<WORD>& words, const Record& record) {
 }
 
 void AppendText(std::vector<WORD>& words, std::wstring_view text) {
+  // At its start the mark would make a number of the text, and records of the rest of it.
+  while (text.starts_with(kOrdinalMark)) text.remove_prefix(1);
   words.insert(words.end(), text.begin(), text.end());
   words.push_back(0);
 }
@@ -79,7 +81,7 @@ void DialogBuilder::Begin(SymbolRecord& name) {
   title.clear();
   info = std::make_shared<DialogInfo>();
   m_items.clear();
-  m_nMembers = m_nPushButtonCount = 0;
+  m_nMemberCounter = m_nPushButtonCount = 0;
 }
 
 HRESULT DialogBuilder::AddEntry(const DialogEntry& entry) {
@@ -95,6 +97,8 @@ HRESULT DialogBuilder::AppendDialogItem() {
   const ControlId id{static_cast<uint8_t>(info->entries.size()), kind};
   CompleteByKind(kind);
   if (const HRESULT hr = AddEntry(control.entry); FAILED(hr)) return hr;
+  // Colours go by item, not by entry: the two differ in a form, whose properties come first.
+  info->entries[header.cdit].color = control.color;
 
   const ControlLook look = LookOf(kind);
   control.item.id = id.ToWord();

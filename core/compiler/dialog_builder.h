@@ -19,7 +19,8 @@ ControlKind KindOfControl(const SymbolRecord& keyword);
 struct PendingControl {
   const SymbolRecord* pKeyword = nullptr;
   DLGITEMTEMPLATE item{};
-  DialogEntry entry{.color = kButtonFaceColor, .name = kNoSymbol};
+  DialogEntry entry{.name = kNoSymbol};
+  uint32_t color = kButtonFaceColor;
   std::wstring text;
   int nTextSymbol = kNoSymbol;  // names a button that has no field
 };
@@ -33,7 +34,7 @@ class DialogBuilder {
   void Begin(SymbolRecord& name);
 
   // Gives the dialog's type one more field, and the ordinal of that.
-  int AddMember() { return m_nMembers++; }
+  int AddMember() { return m_nMemberCounter++; }
 
   HRESULT AddEntry(const DialogEntry& entry);
   void RestartOptionNumbers() { m_nOptionCount = -1; }
@@ -59,7 +60,7 @@ class DialogBuilder {
   Context& m_ctx;
   SymbolRecord* m_pName = nullptr;
   std::vector<WORD> m_items;
-  int m_nMembers = 0;
+  int m_nMemberCounter = 0;
   int m_nPushButtonCount = 0;
   int m_nOptionCount = 0;  // runs on from one dialog to the next
 };

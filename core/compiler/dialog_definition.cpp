@@ -1,4 +1,5 @@
 // The grammar actions of Begin Dialog blocks and of form text.
+
 #include "core/compiler/dialog_definition.h"
 
 #include <cwchar>
@@ -58,6 +59,8 @@ class LineReader {
     dialog.control.entry.name = Take().pSymbol->nSelf;
     if (holdsValue || kind == ControlKind::CheckBox || kind == ControlKind::TextBox) {
       dialog.control.entry.member = member;
+    } else {
+      dialog.info->looseFields.push_back({dialog.control.entry.name});
     }
   }
 
@@ -82,6 +85,9 @@ void GiveFieldsSlots(Context& ctx, DialogInfo& info) {
     if (entry.member == kNoMember) continue;
     entry.variable =
         ctx.store.AddSlot(VT_VARIANT, info.bEventMode ? entry.name : Variable::kUnnamed);
+  }
+  for (LooseField& field : info.looseFields) {
+    field.variable = ctx.store.AddSlot(VT_VARIANT, Variable::kUnnamed);
   }
 }
 
@@ -117,6 +123,16 @@ int AllocUserTypeVariable(Compiler& compiler, SymbolRecord& name) {
   DialogInfo* info = compiler.ctx.store[name.nSlot].GetDialog();
   if (info) GiveFieldsSlots(compiler.ctx, *info);
   return name.nSlot;
+}
+
+std::optional<int> FindDialogField(const DialogInfo& info, const SymbolRecord& name) {
+  for (const DialogEntry& entry : info.entries) {
+    if (entry.name == name.nSelf && entry.member != kNoMember) return entry.variable;
+  }
+  for (const LooseField& field : info.looseFields) {
+    if (field.name == name.nSelf) return field.variable;
+  }
+  return std::nullopt;
 }
 
 // --- Begin Dialog
@@ -231,7 +247,7 @@ HRESULT ActCtrlProp(Compiler& compiler, ParseNode& node) {
   if (property.Is(L"Top")) control.item.y = property.Units();
   if (property.Is(L"ClientTop")) control.item.y = property.Units() + kClientTopOffset;
   if (property.Is(L"ClientLeft")) control.item.cx = property.Units() + kClientLeftOffset;
-  if (property.Is(L"BackColor")) control.entry.color = property.Color();
+  if (property.Is(L"BackColor")) control.color = property.Color();
   if (property.Is(L"Caption")) control.text = property.value.Unquoted();
   return S_OK;
 }

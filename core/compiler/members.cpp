@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/compiler/code_generator.h"
+#include "core/compiler/dialog_definition.h"
 #include "core/compiler/host_types.h"
 #include "core/context.h"
-#include "core/values/dialog_info.h"
 
 namespace talmic {
 namespace {
@@ -51,13 +51,9 @@ int CodeGenerator::CompileDialogField(ParseNode& node) {
   if (!dialog) return Fail(E_SCRIPT_CANNOT_COMPLETE, node, kInvalidQualifier);
 
   const SymbolRecord& name = *node.pSymbol;
-  const auto entry = std::ranges::find_if(dialog->entries, [&](const DialogEntry& each) {
-    return each.name == name.nSelf && each.member != kNoMember;
-  });
-  if (entry == dialog->entries.end()) return Fail(DISP_E_MEMBERNOTFOUND, node, name.pszName);
-  // A dialog has fields only once a variable of its type is declared.
-  if (!entry->variable) return Fail(E_SCRIPT_CANNOT_COMPLETE, node, kInvalidQualifier);
-  return entry->variable;
+  const std::optional<int> slot = FindDialogField(*dialog, name);
+  if (!slot) return Fail(DISP_E_MEMBERNOTFOUND, node, name.pszName);
+  return *slot ? *slot : Fail(E_SCRIPT_CANNOT_COMPLETE, node, kInvalidQualifier);
 }
 
 int CodeGenerator::CompileNew(ParseNode& node) {

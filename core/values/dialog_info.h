@@ -62,6 +62,12 @@ struct DialogEntry {
 };
 static_assert(sizeof(DialogEntry) == 20);
 
+// A field that no control keeps its value in, such as a button's. Only the script uses it.
+struct LooseField {
+  int name;
+  int variable = 0;
+};
+
 struct DialogInfo {
   static constexpr size_t kMaxEntries = 255;
   static constexpr size_t kMaxTemplateBytes = 16384;
@@ -77,6 +83,7 @@ struct DialogInfo {
   bool bEventMode = false;            // events go to procedures named after the controls
   int32_t nDialogFunction = -1;       // symbol index; negative for none
   std::vector<DialogEntry> entries;
+  std::vector<LooseField> looseFields;  // for the compiler alone
 };
 
 // A title or text given as a variable is not known until the dialog is shown. The template holds a

@@ -48,11 +48,10 @@ size_t Control::AddItems(const Variable& array) const {
 std::wstring Control::SelectedText() const {
   const LRESULT item = Send(LB_GETCURSEL);
   const LRESULT length = item < 0 ? LB_ERR : Send(LB_GETTEXTLEN, item);
-  return length < 0 ? L"" : ReceiveText(LB_GETTEXT, item, length);
+  return length < 0 ? std::wstring() : ReceiveText(LB_GETTEXT, item, length);
 }
 
 void Control::SetPicture(const std::wstring& file) const {
-  if (Kind() != ControlKind::Picture) return;
   ShowBitmap(CallAW(m_ctx.bAnsi, LoadImageA, LoadImageW, nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
                     LR_LOADFROMFILE));
 }
@@ -60,6 +59,10 @@ void Control::SetPicture(const std::wstring& file) const {
 void Control::ShowBitmap(HANDLE bitmap) const {
   const UniqueGdi<HBITMAP> replaced(
       reinterpret_cast<HBITMAP>(Send(STM_SETIMAGE, IMAGE_BITMAP, bitmap)));
+  // The control may have made a copy, or have no use for a bitmap.
+  if (bitmap && bitmap != reinterpret_cast<HANDLE>(Send(STM_GETIMAGE, IMAGE_BITMAP))) {
+    DeleteObject(bitmap);
+  }
 }
 
 LRESULT Control::Send(UINT message, WPARAM wParam, const void* data) const {

@@ -75,11 +75,8 @@ std::wstring DlgFocus(BuiltinCall& call) {
   if (wanted) SetFocus(wanted->Window());
 
   const UserDialog* dialog = UserDialog::Of(ctx.hwndDialog);
-  HWND focus = GetFocus();
-  if (!dialog || !IsChild(ctx.hwndDialog, focus)) return std::wstring();
-  // A combo box passes the focus on to the edit inside it.
-  while (GetParent(focus) != ctx.hwndDialog) focus = GetParent(focus);
-  return std::wstring(dialog->NameOf(Control(ctx, focus).Id().index));
+  const auto focus = dialog ? dialog->ControlWith(GetFocus()) : std::nullopt;
+  return focus ? std::wstring(dialog->NameOf(focus->Id().index)) : std::wstring();
 }
 
 std::wstring DlgText(Context& ctx, Variable* control, const std::optional<std::wstring>& text) {
@@ -94,8 +91,8 @@ std::wstring DlgText(Context& ctx, Variable* control, const std::optional<std::w
 int16_t DlgValue(BuiltinCall& call, Variable* control) {
   const auto found = FindControl(call.ctx, control);
   if (!found) return 0;
-  if (const Variable* value = SecondArgument(call))
-    return found->SetCheck(value->ToInteger(call.ctx));
+  const Variable* value = SecondArgument(call);
+  if (value) return found->SetCheck(value->ToInteger(call.ctx));
   return found->HasNumber() ? found->Number() : 0;
 }
 

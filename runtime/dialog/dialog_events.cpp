@@ -1,4 +1,5 @@
 // Turns a user dialog's messages into calls of its dialog function or its event procedures.
+
 #include "platform/bstr.h"
 #include "platform/scope.h"
 #include "platform/variant.h"
@@ -50,7 +51,7 @@ std::wstring EventProcedureName(std::wstring_view control, DialogAction action) 
     case DialogAction::Focus:
       return std::wstring(control) + L"_GotFocus";
     default:
-      return L"";
+      return {};
   }
 }
 
@@ -86,9 +87,9 @@ void UserDialog::OnCommand(ControlId id, WORD code) {
   const Control control(m_ctx, window);
   const Notifications means = NotificationsOf(control);
   if (code == means.gotFocus) {
-    Fire(control, DialogAction::Focus, m_nFocusIndex);
+    Fire(control, DialogAction::Focus, m_nDlgFocusIndex);
   } else if (code == means.lostFocus) {
-    m_nFocusIndex = id.index;
+    m_nDlgFocusIndex = id.index;
   } else if (code == means.selected) {
     Fire(control, DialogAction::Click, control.Selection());
   } else if (code == means.edited) {
@@ -137,16 +138,15 @@ void UserDialog::OnEscape() {
 
 // The dialog's own window has gained the focus from `other`, or lost it to that.
 void UserDialog::OnFocusMoved(HWND other, bool gained) {
-  if (m_nFocusIndex == 0) return;
-  if (IsChild(m_window, other)) {
-    const Control control(m_ctx, other);
-    Fire(control, DialogAction::Focus, gained ? control.Id().index : m_nFocusIndex);
+  if (m_nDlgFocusIndex == 0) return;
+  if (const auto control = ControlWith(other)) {
+    Fire(*control, DialogAction::Focus, gained ? control->Id().index : m_nDlgFocusIndex);
   } else if (gained) {
     return;
   } else {
-    FireDialogEvent(L"", DialogAction::Focus, m_nFocusIndex);
+    FireDialogEvent(L"", DialogAction::Focus, m_nDlgFocusIndex);
   }
-  m_nFocusIndex = 0;
+  m_nDlgFocusIndex = 0;
 }
 
 bool UserDialog::Fire(const Control& control, DialogAction action, int value) {
@@ -172,6 +172,9 @@ bool UserDialog::FireDialogEvent(std::wstring_view control, DialogAction action,
 
 bool UserDialog::CallScript(int symbol, DISPPARAMS* arguments) {
   const ScopedValue current(m_ctx.hwndDialog, m_window);
+  // What fails after the call fails at the statement that shows the dialog.
+  const ScopedValue piece(m_ctx.nCurrentPiece, m_ctx.nCurrentPiece);
+  const ScopedValue line(m_ctx.nLine, m_ctx.nLine);
   OwnedVariant answer;
   const HRESULT hr = m_ctx.program.CallProcedureByEntry(symbol, arguments, &answer);
   // What ended the procedure early, an error or End, ends the code that waits for the dialog too.

@@ -1,4 +1,5 @@
 // Showing a user dialog, and moving values between its controls and the script's fields.
+
 #include "runtime/dialog/user_dialog.h"
 
 #include "platform/scope.h"
@@ -36,7 +37,8 @@ int16_t UserDialog::Show() {
 void UserDialog::Open(HWND window) {
   m_window = window;
   if (!SetPropA(window, kDialogProperty, this)) throw std::bad_alloc();
-  ResolvePlaceholder(Control(m_ctx, window));
+  const Control frame(m_ctx, window);
+  if (const auto title = VariableCaption(frame)) frame.SetText(*title);
   EnumChildWindows(window, InitDlgProc, reinterpret_cast<LPARAM>(this));
   FireDialogEvent(L"", DialogAction::Load, 0);
   if (m_ctx.Status() != S_OK) return;
@@ -46,9 +48,8 @@ void UserDialog::Open(HWND window) {
 
 // Closes the dialog without another word to the script.
 void UserDialog::Abandon() {
-  for (size_t index = 0; index < m_info.entries.size(); ++index) {
-    const HWND picture = GetDlgItem(m_window, ControlId(index, ControlKind::Picture).ToWord());
-    if (picture) Control(m_ctx, picture).RemovePicture();
+  for (HWND child = GetTopWindow(m_window); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    Control(m_ctx, child).RemovePicture();
   }
   RemovePropA(m_window, kDialogProperty);
   KillTimer(m_window, kDialogTimer);
@@ -71,11 +72,18 @@ std::optional<Control> UserDialog::ControlAt(size_t index) const {
   return FindControl([&](const Control& control) { return control.Id().index == index; });
 }
 
+std::optional<Control> UserDialog::ControlWith(HWND window) const {
+  return FindControl([&](const Control& control) {
+    return control.Window() == window || IsChild(control.Window(), window);
+  });
+}
+
 void UserDialog::FillControl(HWND child) {
   // The edit and the list inside a combo box have identifiers that look like ours.
   if (GetParent(child) != m_window) return;
   const Control control(m_ctx, child);
-  ResolvePlaceholder(control);
+  const auto caption = VariableCaption(control);
+  if (caption) control.SetText(*caption);
   if (const Variable* items = control.HasItems() ? CellAt(EntryOf(control).value) : nullptr) {
     control.AddItems(*items);
   }
@@ -102,7 +110,7 @@ void UserDialog::FillControl(HWND child) {
       control.SetText(FieldOf(control).ToString(m_ctx).Copy());
       break;
     case Picture:
-      control.SetPicture(control.Text());
+      control.SetPicture(caption.value_or(control.Text()));
       break;
     default:
       break;
@@ -156,11 +164,11 @@ void UserDialog::StoreInGroup(const Control& button, ControlKind groupKind, int1
   }
 }
 
-void UserDialog::ResolvePlaceholder(const Control& control) const {
+// None when the definition gave the text itself.
+std::optional<std::wstring> UserDialog::VariableCaption(const Control& control) const {
   const std::optional<int> slot = PlaceholderSlot(control.Text());
-  if (const Variable* variable = slot ? CellAt(*slot) : nullptr) {
-    control.SetText(variable->ToString(m_ctx).Copy());
-  }
+  const Variable* variable = slot ? CellAt(*slot) : nullptr;
+  return variable ? std::optional(variable->ToString(m_ctx).Copy()) : std::nullopt;
 }
 
 }  // namespace talmic

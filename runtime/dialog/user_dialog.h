@@ -30,6 +30,9 @@ class UserDialog {
   std::optional<size_t> IndexOf(std::wstring_view name) const;
   std::optional<Control> ControlAt(size_t index) const;
 
+  // The control that `window` is, or is a part of, like the edit in a combo box.
+  std::optional<Control> ControlWith(HWND window) const;
+
   // The bodies of the three exported procedures.
   void Open(HWND window);
   BOOL HandleMessage(UINT message, WPARAM wParam);
@@ -74,13 +77,13 @@ class UserDialog {
   void StoreField(const Control& control, const Value& value) const;
   int16_t StartingChoice(const Control& control) const;
   void StoreInGroup(const Control& button, ControlKind groupKind, int16_t value) const;
-  void ResolvePlaceholder(const Control& control) const;
+  std::optional<std::wstring> VariableCaption(const Control& control) const;
   void Abandon();
 
   Context& m_ctx;
   const DialogInfo& m_info;
   HWND m_window = nullptr;
-  int m_nFocusIndex = 0;            // of the control that lost the focus last
+  int m_nDlgFocusIndex = 0;         // of the control that lost the focus last
   int16_t m_nOptionGroupValue = 0;  // while the controls are filled: of the latest group
 };
 

@@ -58,6 +58,34 @@ TEST_F(Events, FocusTellsWhichControlLostIt) {
   });
 }
 
+TEST_F(Events, TheFunctionMayComeFirstAndShowADialogOfItsOwn) {
+  const char* const text = R"(Outer
+Function Inside(id, action, value) As Integer
+  If action = 1 Then Print DlgControlID("Deep"), DlgControlID("More")
+End Function
+Sub Outer
+  Begin Dialog First 100, 50, "First", .Outside
+    PushButton 4, 4, 50, 14, "More", .More
+  End Dialog
+  Dim v As First
+  Print Dialog(v)
+End Sub
+Function Outside(id, action, value) As Integer
+  If action <> 2 Then Exit Function
+  Begin Dialog Nested 100, 50, "Nested", .Inside
+    OKButton 4, 4, 50, 14, .Deep
+  End Dialog
+  Dim w As Nested
+  Print Dialog(w), DlgControlID("Deep"), DlgControlID("More")
+End Function
+)";
+  const std::string output = Show(text, [&] {
+    OnNextDialog([](HWND nested) { Click(FindChild(nested, "OK")); });
+    Press("More");
+  });
+  EXPECT_EQ(output, "0 -1\n-1 -1 0\n1");
+}
+
 TEST_F(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }

@@ -98,11 +98,13 @@ TEST_F(Values, TheLastOf255ControlsAreLikeTheFirst) {
 }
 
 TEST_F(Values, TextsGivenByNameShowTheVariable) {
-  const std::string text = "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
-                           DialogOf("PushButton 4, 4, 60, 14, label\n", "heading") +
-                           "heading = \"Late\"\nDialog v\nEnd Sub";
+  const std::string text =
+      "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
+      DialogOf("PushButton 4, 4, 60, 14, label\nPicture 4, 20, 40, 40, file, 0\n", "heading") +
+      "heading = \"Late\"\nfile = \"" TALMIC_SOURCE_DIR "/examples/pizza.bmp\"\nDialog v\nEnd Sub";
   Show(text, [&] {
     EXPECT_EQ(WindowText(window), "Late");
+    EXPECT_NE(SendMessageA(At(1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     Press("Go");
   });
 }
@@ -128,6 +130,24 @@ TEST_F(Values, StylesAndTheHostsFontAreApplied) {
   });
 }
 
+TEST_F(Values, ATextCannotPassForANumberInTheTemplate) {
+  talAppendTextW(script,
+                 L"Begin Dialog D 99, 50, \"T\"\nPushButton 4, 4, 60, 14, \"\xFFFFStop\"\n");
+  EXPECT_EQ(Show("End Dialog\nDim v As D\nPrint Dialog(v)",
+                 [&] {
+                   EXPECT_EQ(WindowText(At(0)), "Stop");
+                   Click(At(0));
+                 }),
+            "1");
+}
+
+TEST(Definitions, EveryFieldIsAMemberOfTheRecord) {
+  const std::string text =
+      DialogOf("PushButton 4, 4, 60, 14, \"Go\", .Start\nOKButton 0, 0, 1, 1\n");
+  EXPECT_EQ(Printed(text + "Print IsEmpty(v.Start)\nv.Start = 5\nPrint v.Start"), "True\n5");
+  EXPECT_EQ(ErrorOf(text + "Print v.OK").hresult, DISP_E_MEMBERNOTFOUND);
+}
+
 TEST(Definitions, StayWithinTheirLimits) {
   const std::string label = "Text 0, 0, 1, 1, \"" + std::string(200, 'x') + "\"\n";
   const std::string button = "OKButton 0, 0, 1, 1\n";
@@ -141,6 +161,9 @@ TEST(Failures, AreErrorsAndNeverOk) {
   EXPECT_EQ(ErrorOf(DialogOf("NoSuchClass 4, 4, 60, 12\n") + "Print Dialog(v)").number, 17);
   const std::string checkBox = DialogOf("CheckBox 4, 4, 60, 12, \"Check\", .c\n");
   EXPECT_EQ(ErrorOf(checkBox + "v.c = \"no number\"\nPrint Dialog(v)").number, 13);
+  const std::string records = "Type T\ns As String\nEnd Type\nDim items(1) As T\n";
+  EXPECT_EQ(ErrorOf(records + DialogOf("ListBox 4, 4, 60, 40, items(), .c\n") + "Dialog v").number,
+            13);
 }
 
 }  // namespace
