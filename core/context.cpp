@@ -1,4 +1,5 @@
 // The life of a Context and its queue of source pieces.
+
 #include "core/context.h"
 
 #include <cstddef>

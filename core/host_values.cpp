@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/values/array.h"
+#include "core/values/record.h"
 #include "platform/variant.h"
 
 namespace talmic {
@@ -10,8 +11,7 @@ namespace {
 
 // Other symbols have no slot, or keep something else in its place.
 bool CanNameValue(const SymbolRecord& symbol) {
-  return symbol.kind != Token::None && symbol.kind != Token::DeclaredLabelName &&
-         symbol.kind != Token::DeclaredTypeName;
+  return symbol.kind != Token::None && symbol.kind != Token::DeclaredLabelName;
 }
 
 bool IsVariable(const Variable& cell) {
@@ -51,7 +51,8 @@ std::wstring ElementText(Context& ctx, const Variable& cell, LONG subscript) {
 
 // Records lie in an array unknown to OLE, which would copy their pointers without what they own.
 bool IsAutomationArray(const Variable& cell) {
-  return cell.IsArray() && BaseType(cell.GetCurrentType()) != VT_USERDEFINED;
+  const Value array = cell.Read();
+  return array.IsArray() && !(array.pType && OwnsValues(*array.pType));
 }
 
 int AddNamedObject(Context& ctx, SymbolRecord& symbol) {
@@ -80,9 +81,7 @@ HRESULT BindAs(VARTYPE type, Variable& cell, void* storage) {
 Variable* FindVariable(Context& ctx, std::wstring_view name) {
   const SymbolRecord* symbol = ctx.symbols.Find(name);
   if (!symbol) return nullptr;
-  if (ctx.program.IsStopped()) {
-    if (Variable* local = ctx.program.FindLocal(symbol->nSelf)) return &local->Resolve();
-  }
+  if (Variable* local = ctx.program.FindLocal(symbol->nSelf)) return &local->Resolve();
   const bool hasSlot = CanNameValue(*symbol) && symbol->nSlot > 0;
   return hasSlot && symbol->nSlot < ctx.store.Count() ? &ctx.store[symbol->nSlot] : nullptr;
 }
@@ -130,7 +129,8 @@ HRESULT SetVariantValue(Context& ctx, Variable& cell, const VARIANT& value) {
 }
 
 HRESULT SetObjectValue(Context& ctx, SymbolRecord& symbol, IDispatch* object) {
-  if (!CanNameValue(symbol) || symbol.IsKeyword()) return E_FAIL;
+  const bool isTaken = symbol.IsKeyword() || symbol.kind == Token::DeclaredTypeName;
+  if (isTaken || !CanNameValue(symbol)) return E_FAIL;
   if (symbol.nSlot == 0) symbol.nSlot = AddNamedObject(ctx, symbol);
   if (ctx.Failed()) return ctx.Status();
 
@@ -149,35 +149,43 @@ HRESULT GetArrayElement(const Variable& cell, LONG* indexes, void* value) {
   return SafeArrayGetElement(cell.GetArray(), indexes, value);
 }
 
-HRESULT BindVar(Context&, Variable& cell, short* storage) {
+HRESULT BindShortVar(Context&, Variable& cell, short* storage) {
   return BindAs(cell.GetType() == VT_BOOL ? VT_BOOL : VT_I2, cell, storage);
 }
 
-HRESULT BindVar(Context&, Variable& cell, LONG* storage) { return BindAs(VT_I4, cell, storage); }
+HRESULT BindLongVar(Context&, Variable& cell, LONG* storage) {
+  return BindAs(VT_I4, cell, storage);
+}
 
-HRESULT BindVar(Context&, Variable& cell, float* storage) { return BindAs(VT_R4, cell, storage); }
+HRESULT BindSingleVar(Context&, Variable& cell, float* storage) {
+  return BindAs(VT_R4, cell, storage);
+}
 
-HRESULT BindVar(Context&, Variable& cell, double* storage) { return BindAs(VT_R8, cell, storage); }
+HRESULT BindDoubleVar(Context&, Variable& cell, double* storage) {
+  return BindAs(VT_R8, cell, storage);
+}
 
-HRESULT BindVar(Context&, Variable& cell, BSTR* storage) { return BindAs(VT_BSTR, cell, storage); }
+HRESULT BindStringVar(Context&, Variable& cell, BSTR* storage) {
+  return BindAs(VT_BSTR, cell, storage);
+}
 
-HRESULT BindVar(Context&, Variable& cell, wchar_t* storage) {
+HRESULT BindFixedStringVar(Context&, Variable& cell, wchar_t* storage) {
   if (cell.GetFixedLength() == 0) return DISP_E_TYPEMISMATCH;
   return BindAs(VT_BSTR, VT_LPWSTR, cell, storage);
 }
 
-HRESULT BindVar(Context&, Variable& cell, IDispatch** storage) {
+HRESULT BindObjectVar(Context&, Variable& cell, IDispatch** storage) {
   return BindAs(VT_DISPATCH, cell, storage);
 }
 
-HRESULT BindVar(Context&, Variable& cell, SAFEARRAY** storage) {
+HRESULT BindArrayVar(Context&, Variable& cell, SAFEARRAY** storage) {
   const VARTYPE element = cell.GetBaseType();
   const bool fits =
       !*storage || (*storage)->cbElements == ElementSize(element, cell.GetRecordType());
   return fits ? BindAs(VT_ARRAY | element, cell, storage) : DISP_E_TYPEMISMATCH;
 }
 
-HRESULT BindVar(Context& ctx, Variable& cell, VARIANT* storage) {
+HRESULT BindVariantVar(Context& ctx, Variable& cell, VARIANT* storage) {
   if (cell.GetType() == VT_VARIANT) return BindAs(VT_VARIANT, cell, storage);
   return storage->vt == VT_EMPTY ? S_OK : SetVariantValue(ctx, cell, *storage);
 }

@@ -9,7 +9,7 @@
 
 namespace talmic {
 
-// The cell of a global, or of a local of the stopped procedure; null for any other name.
+// The cell of a global, or of a local of the procedure being debugged; null for any other name.
 Variable* FindVariable(Context& ctx, std::wstring_view name);
 
 // The text of `name` or of `name(index)`; none for an unknown name or a value that has no text.
@@ -30,15 +30,17 @@ HRESULT PutArrayElement(const Variable& cell, LONG* indexes, void* value);
 HRESULT GetArrayElement(const Variable& cell, LONG* indexes, void* value);
 
 // Each makes the cell keep its value in the host's storage; DISP_E_TYPEMISMATCH when it is declared
-// with another type.
-HRESULT BindVar(Context& ctx, Variable& cell, short* storage);  // an Integer or a Boolean
-HRESULT BindVar(Context& ctx, Variable& cell, LONG* storage);
-HRESULT BindVar(Context& ctx, Variable& cell, float* storage);
-HRESULT BindVar(Context& ctx, Variable& cell, double* storage);
-HRESULT BindVar(Context& ctx, Variable& cell, BSTR* storage);
-HRESULT BindVar(Context& ctx, Variable& cell, wchar_t* storage);  // a fixed-length String
-HRESULT BindVar(Context& ctx, Variable& cell, IDispatch** storage);
-HRESULT BindVar(Context& ctx, Variable& cell, SAFEARRAY** storage);
-HRESULT BindVar(Context& ctx, Variable& cell, VARIANT* storage);  // another type takes its value
+// with another type. A short serves an Integer and a Boolean alike.
+HRESULT BindShortVar(Context& ctx, Variable& cell, short* storage);
+HRESULT BindLongVar(Context& ctx, Variable& cell, LONG* storage);
+HRESULT BindSingleVar(Context& ctx, Variable& cell, float* storage);
+HRESULT BindDoubleVar(Context& ctx, Variable& cell, double* storage);
+HRESULT BindStringVar(Context& ctx, Variable& cell, BSTR* storage);
+HRESULT BindFixedStringVar(Context& ctx, Variable& cell, wchar_t* storage);
+HRESULT BindObjectVar(Context& ctx, Variable& cell, IDispatch** storage);
+HRESULT BindArrayVar(Context& ctx, Variable& cell, SAFEARRAY** storage);
+
+// A cell of another type is not bound, and only takes the value.
+HRESULT BindVariantVar(Context& ctx, Variable& cell, VARIANT* storage);
 
 }  // namespace talmic

@@ -1,4 +1,5 @@
 // The exports that register a host's callbacks, and the one through which a callback fails.
+
 #include "host/boundary.h"
 
 namespace talmic {

@@ -1,4 +1,5 @@
 // The exports that make, set up and free a context.
+
 #include <utility>
 
 #include "editor/window/script_edit.h"

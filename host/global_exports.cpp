@@ -1,4 +1,5 @@
 // The exports that read, write and bind a script's variables.
+
 #include <algorithm>
 
 #include "core/host_values.h"
@@ -57,7 +58,7 @@ HRESULT AccessElement(TalContext handle, HostText name, LONG* indexes, void* val
 }
 
 // Only an object can be unbound, by binding it to null.
-template <typename Storage>
+template <auto BindVar, typename Storage>
 HRESULT Bind(TalContext handle, HostText name, Storage* storage) {
   const bool hasStorage = storage || std::is_same_v<Storage, IDispatch*>;
   return WithVariable(handle, name, hasStorage,
@@ -122,15 +123,15 @@ EXPORT_PAIR(talGetGlobalSingleVar, float*, GetNumber<&Value::ToSingle>)
 EXPORT_PAIR(talGetGlobalDoubleVar, double*, GetNumber<&Value::ToDouble>)
 EXPORT_PAIR(talGetGlobalVariantVar, VARIANT*, GetVariant)
 
-EXPORT_PAIR(talSetGlobalIntegerRef, short*, Bind)
-EXPORT_PAIR(talSetGlobalBooleanRef, VARIANT_BOOL*, Bind)
-EXPORT_PAIR(talSetGlobalLongRef, LONG*, Bind)
-EXPORT_PAIR(talSetGlobalSingleRef, float*, Bind)
-EXPORT_PAIR(talSetGlobalDoubleRef, double*, Bind)
-EXPORT_PAIR(talSetGlobalStringRef, BSTR*, Bind)
-EXPORT_PAIR(talSetGlobalObjectRef, IDispatch**, Bind)
-EXPORT_PAIR(talSetGlobalVariantRef, VARIANT*, Bind)
-EXPORT_PAIR(talSetGlobalArrayRef, SAFEARRAY**, Bind)
+EXPORT_PAIR(talSetGlobalIntegerRef, short*, Bind<BindShortVar>)
+EXPORT_PAIR(talSetGlobalBooleanRef, VARIANT_BOOL*, Bind<BindShortVar>)
+EXPORT_PAIR(talSetGlobalLongRef, LONG*, Bind<BindLongVar>)
+EXPORT_PAIR(talSetGlobalSingleRef, float*, Bind<BindSingleVar>)
+EXPORT_PAIR(talSetGlobalDoubleRef, double*, Bind<BindDoubleVar>)
+EXPORT_PAIR(talSetGlobalStringRef, BSTR*, Bind<BindStringVar>)
+EXPORT_PAIR(talSetGlobalObjectRef, IDispatch**, Bind<BindObjectVar>)
+EXPORT_PAIR(talSetGlobalVariantRef, VARIANT*, Bind<BindVariantVar>)
+EXPORT_PAIR(talSetGlobalArrayRef, SAFEARRAY**, Bind<BindArrayVar>)
 
 HRESULT WINAPI talSetGlobalFixedStringRefA(TalContext handle, const char* name, char* buffer) {
   return WithContext(handle, [&](Context&) { return name && buffer ? E_FAIL : E_INVALIDARG; });
@@ -138,7 +139,7 @@ HRESULT WINAPI talSetGlobalFixedStringRefA(TalContext handle, const char* name, 
 
 HRESULT WINAPI talSetGlobalFixedStringRefW(TalContext handle, const wchar_t* name,
                                            wchar_t* buffer) {
-  return Bind(handle, name, buffer);
+  return Bind<BindFixedStringVar>(handle, name, buffer);
 }
 
 HRESULT WINAPI talSetGlobalStringVarA(TalContext handle, const char* name, const char* text) {

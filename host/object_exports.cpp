@@ -1,4 +1,5 @@
 // The exports that connect a script with COM objects and type libraries.
+
 #include <io.h>
 
 #include "core/errors/numbers.h"

@@ -1,4 +1,5 @@
 // The exports that run a script, plainly or under a debugger.
+
 #include "host/boundary.h"
 
 namespace talmic {

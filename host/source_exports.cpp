@@ -1,4 +1,5 @@
 // The exports that queue source and compile it.
+
 #include <windows.h>
 
 #include <richedit.h>

@@ -8,8 +8,8 @@
 //     talFreeContext(script);
 //
 // What holds for every function unless it says otherwise:
-//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a missing argument,
-//     E_OUTOFMEMORY when memory runs out and E_FAIL when a callback throws.
+//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a missing argument
+//     and E_OUTOFMEMORY when memory runs out.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
@@ -35,7 +35,7 @@ extern "C" {
 #define E_SCRIPT_RUNTIME ((HRESULT)0x8007065B)
 
 // Refusals of the functions below, and of the compiler.
-#define E_SCRIPT_WRONG_STATE ((HRESULT)0x80070649)        // Not compiled, or no run to resume.
+#define E_SCRIPT_WRONG_STATE ((HRESULT)0x80070649)        // Not compiled, or busy running.
 #define E_SCRIPT_LIMIT ((HRESULT)0x80028016)              // A documented limit was passed.
 #define E_SCRIPT_NO_PROCEDURE ((HRESULT)0x8007007F)       // Sub or Function not defined.
 #define E_SCRIPT_SYMBOL_TABLE_FULL ((HRESULT)0x80070054)  // See talSetSymbolTableSize.
@@ -189,8 +189,9 @@ HRESULT WINAPI talSetErrorCodeW(TalContext context, HRESULT hr, short number,
 
 // ---- Callbacks ----------------------------------------------------------------------------------
 //
-// Callbacks run on the thread that compiles or runs, and may call any function here. Registering
-// null removes one. When both forms are registered only the wide one is called.
+// Callbacks run on the thread that compiles or runs, and may call any function here. They must
+// return: the library cannot catch a host's exception. Registering null removes one. When both
+// forms are registered only the wide one is called.
 
 // Receives every error and every line of Print output.
 typedef ErrorAction(CALLBACK* OutputCallback)(ErrorRecord* record);
@@ -243,8 +244,9 @@ HRESULT WINAPI talRegisterYieldCallback(TalContext context, YieldCallback callba
 
 // ---- Global variables ---------------------------------------------------------------------------
 //
-// Globals exist once the script is compiled; while it is paused, the names of the current
-// procedure's locals work too. An unknown name gives DISP_E_UNKNOWNNAME.
+// Globals exist once the script is compiled. While it is paused, being stepped or has breakpoints,
+// the current procedure's locals are found too, and first. An unknown name gives
+// DISP_E_UNKNOWNNAME.
 
 // Assigns to a global, converting to its type; E_FAIL when a number does not convert.
 HRESULT WINAPI talSetGlobalIntegerVarA(TalContext context, const char* name, short value);
@@ -297,7 +299,8 @@ HRESULT WINAPI talGetVarValueStringW(TalContext context, const wchar_t* name, wc
                                      int size);
 
 // Writes and reads an element as SafeArrayPutElement and SafeArrayGetElement do;
-// DISP_E_TYPEMISMATCH when the global is not an array.
+// DISP_E_TYPEMISMATCH when the global is not an array, or its records hold more than numbers and
+// fixed-length texts.
 HRESULT WINAPI talSetGlobalArrayElementA(TalContext context, const char* name, LONG* indexes,
                                          void* value);
 HRESULT WINAPI talSetGlobalArrayElementW(TalContext context, const wchar_t* name, LONG* indexes,
@@ -309,7 +312,8 @@ HRESULT WINAPI talGetGlobalArrayElementW(TalContext context, const wchar_t* name
 
 // Binds a global to the host's own variable, which the script then reads and writes in place. It
 // must outlive the binding, which lasts until the next one or the end of the context.
-// DISP_E_TYPEMISMATCH when the global is declared with another type.
+// DISP_E_TYPEMISMATCH when the global is declared with another type; but from a VARIANT such a
+// global takes the value once.
 HRESULT WINAPI talSetGlobalIntegerRefA(TalContext context, const char* name, short* storage);
 HRESULT WINAPI talSetGlobalIntegerRefW(TalContext context, const wchar_t* name, short* storage);
 HRESULT WINAPI talSetGlobalBooleanRefA(TalContext context, const char* name, VARIANT_BOOL* storage);
@@ -360,8 +364,8 @@ HRESULT WINAPI talShowHTMLDialogW(const wchar_t* path, const wchar_t* options);
 
 // ---- Compiled code ------------------------------------------------------------------------------
 //
-// The image of a compiled context can be loaded into a new context in place of source. A damaged
-// image gives E_SCRIPT_INVALID_IMAGE.
+// The image of a compiled context can be loaded into a new context in place of source; one that
+// has code or named objects already gives E_FAIL. A damaged image gives E_SCRIPT_INVALID_IMAGE.
 
 HRESULT WINAPI talGetCompiledCodeSize(TalContext context, DWORD* size);
 HRESULT WINAPI talGetCompiledCode(TalContext context, void* buffer, DWORD size);
@@ -382,12 +386,14 @@ HRESULT WINAPI talClearBreakpoint(TalContext context, int piece, int line);
 
 // Start or resume a run: to the next line of this procedure, to the next line anywhere, or to the
 // next breakpoint. With S_SCRIPT_PAUSED they tell where it stands, otherwise -1 and -1; the
-// pointers may be null.
+// pointers may be null. Such a run allows 20 levels of calls and GoSubs. After an error that no
+// handler took it stays at the failing instruction, to be resumed or reset.
 HRESULT WINAPI talDebugStep(TalContext context, int* piece, int* line);
 HRESULT WINAPI talDebugStepInto(TalContext context, int* piece, int* line);
 HRESULT WINAPI talDebugGo(TalContext context, int* piece, int* line);
 
-// Calls a procedure as talCallFunction does, and pauses at its first line.
+// Calls a procedure as talCallFunction does, and pauses at its first line. Arguments passed by
+// reference must last until the run ends; the value of a Function is not delivered.
 HRESULT WINAPI talDebugFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                  VARIANT* result, int* piece, int* line);
 HRESULT WINAPI talDebugFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,

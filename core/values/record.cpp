@@ -79,6 +79,12 @@ const TypeMember* TypeDesc::FindMember(int symbol) const {
   return found == members.end() ? nullptr : &*found;
 }
 
+bool OwnsValues(const TypeDesc& type) {
+  bool owns = false;
+  ForEachOwner(type, 0, [&](VARTYPE, size_t) { owns = true; });
+  return owns;
+}
+
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept {
   ForEachOwner(type, 0, [&](VARTYPE fieldType, size_t offset) {
     VARIANT old = ViewField(fieldType, data + offset);

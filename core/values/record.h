@@ -38,6 +38,9 @@ struct TypeDesc {
   const TypeMember* FindMember(int symbol) const;
 };
 
+// Whether any field can own a text, an object or an array.
+bool OwnsValues(const TypeDesc& type);
+
 // Releases what the fields own and zeroes the data.
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept;
 

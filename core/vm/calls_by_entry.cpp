@@ -98,7 +98,9 @@ HRESULT Program::CallProcedureByEntry(int symbol, DISPPARAMS* params, VARIANT* r
 
 HRESULT Program::DebugCall(int symbol, DISPPARAMS* params, VARIANT* result, SourcePosition* stop) {
   ClearDebugCursor();
-  return ShowingStop(CallByEntry(symbol, params, result, StepMode::Into), stop);
+  const HRESULT outcome = CallByEntry(symbol, params, result, StepMode::Into);
+  if (outcome != S_SCRIPT_PAUSED) SetDebugCursor({});
+  return ShowingStop(outcome, stop);
 }
 
 HRESULT Program::CallByEntry(int symbol, DISPPARAMS* params, VARIANT* result, StepMode mode) {

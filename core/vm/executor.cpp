@@ -350,6 +350,7 @@ Variable& Executor::CellOf(int slot) {
 Variable* Executor::FindLocal(int symbol) {
   Run* run = m_pRunning ? m_pRunning : StoppedRun();
   if (!run || run->IsOver() || !run->Top().pRoutine) return nullptr;
+  if (IsRunning() && run->mode == StepMode::Plain) return nullptr;
 
   const ProcedureDesc& desc = run->Top().pRoutine->Desc();
   const int first = desc.nFirstStatic > 0 ? desc.nFirstStatic : std::max(desc.nFirstLocal, 0);

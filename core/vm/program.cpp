@@ -64,6 +64,11 @@ void Program::ClearDebugCursor() {
   if (m_ctx.pfnClearDebugCursor) m_ctx.pfnClearDebugCursor(&m_ctx, m_ctx.hwndDebug);
 }
 
+void Program::SetDebugCursor(SourcePosition position) {
+  if (!m_ctx.pfnSetDebugCursor) return;
+  m_ctx.pfnSetDebugCursor(&m_ctx, m_ctx.hwndDebug, position.piece, position.line);
+}
+
 HRESULT Program::ShowingStop(HRESULT outcome, SourcePosition* stop) {
   const SourcePosition position =
       outcome == S_SCRIPT_PAUSED ? ReportStopPosition() : SourcePosition{};
@@ -75,9 +80,7 @@ SourcePosition Program::ReportStopPosition() {
   if (!IsStopped() || m_executor->StoppedRun()->ip == GetPosition()) return {};
   const Instruction& in = m_code[m_executor->StoppedRun()->ip];
   const SourcePosition position = SourcePosition::Of(in);
-  if (m_ctx.pfnSetDebugCursor) {
-    m_ctx.pfnSetDebugCursor(&m_ctx, m_ctx.hwndDebug, position.piece, position.line);
-  }
+  SetDebugCursor(position);
   return position;
 }
 

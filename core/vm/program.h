@@ -80,6 +80,7 @@ class Program {
   HRESULT CallProcedureByEntry(int symbol, DISPPARAMS* params, VARIANT* result);
 
   // The same, stopping at the first line. By-reference arguments stay bound until the run ends.
+  // The debug cursor is set in any case, to no position if need be.
   HRESULT DebugCall(int symbol, DISPPARAMS* params, VARIANT* result, SourcePosition* stop);
 
   bool IsRunning() const;
@@ -95,7 +96,8 @@ class Program {
   // The cell that a slot stands for now: a local's is that of its procedure's newest activation.
   Variable& CellOf(int slot);
 
-  // The local or Static variable of that name in the running or stopped procedure, or null.
+  // The local or Static variable of that name in the procedure that is stopped, or that runs in
+  // a debugging mode; or null.
   Variable* FindLocal(int symbol);
 
   // --- Debugging
@@ -116,6 +118,7 @@ class Program {
   HRESULT CallByEntry(int symbol, DISPPARAMS* params, VARIANT* result, StepMode mode);
   HRESULT ShowingStop(HRESULT outcome, SourcePosition* stop);
   void ClearDebugCursor();
+  void SetDebugCursor(SourcePosition position);
   Executor& Linked();
   void Unlink();
 

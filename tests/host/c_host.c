@@ -102,11 +102,8 @@ void DebugThreeCallsDeep(void) {
 
   CHECK(PausedLine(talDebugStep, script) == 13);
   CHECK(Watches(script, "total", "6"));
-  int line = PausedLine(talDebugStep, script);
-  if (line == 13) line = PausedLine(talDebugStep, script);  // The rest of the calling line.
-  CHECK(line == 14 && Logged("A:over;"));
-  line = PausedLine(talDebugStepInto, script);
-  CHECK(line == 17 || line == 18);
+  CHECK(PausedLine(talDebugStep, script) == 14 && Logged("A:over;"));
+  CHECK(PausedLine(talDebugStepInto, script) == 18);
   CHECK(Watches(script, "word", "into"));
 
   CHECK(talClearBreakpoint(script, 1, 12) == S_OK);

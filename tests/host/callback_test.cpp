@@ -76,29 +76,5 @@ TEST_F(Callbacks, TheYieldAnswerEndsTheRun) {
   EXPECT_EQ(script.Run("Do\nLoop"), 42);
 }
 
-TEST_F(Callbacks, DebuggingAnErrorRepeatsItsInstruction) {
-  script.errorAction = TAL_ACTION_DEBUG;
-  ASSERT_EQ(script.Compile("Dim n As Long\nPrint 6 / n"), S_OK);
-  int line = 0;
-  EXPECT_EQ(talDebugGo(script, nullptr, &line), S_SCRIPT_PAUSED);
-  EXPECT_EQ(line, 2);
-  talSetGlobalLongVarA(script, "n", 2);
-  talExecute(script);
-  EXPECT_EQ(script.Output(), "3");
-}
-
-TEST_F(Callbacks, ADebuggedFunctionPausesAndAResetForgetsIt) {
-  ASSERT_EQ(script.Compile("Print 1\nPrint 2\nSub Other\nPrint 3\nEnd Sub"), S_OK);
-  int line = 0;
-  EXPECT_EQ(talDebugFunctionA(script, "Nope", nullptr, nullptr, nullptr, &line),
-            E_SCRIPT_NO_PROCEDURE);
-  EXPECT_EQ(talDebugFunctionW(script, L"other", nullptr, nullptr, nullptr, &line), S_SCRIPT_PAUSED);
-  EXPECT_GE(line, 3);
-  EXPECT_EQ(talDebugReset(script), S_OK);
-  EXPECT_EQ(talDebugStep(script, nullptr, &line), S_SCRIPT_PAUSED);
-  EXPECT_EQ(line, 1);
-  EXPECT_EQ(script.Output(), "");
-}
-
 }  // namespace
 }  // namespace talmic::test

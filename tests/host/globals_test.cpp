@@ -120,6 +120,22 @@ TEST_F(Globals, ElementsAreWatchedByNumberOrVariable) {
   EXPECT_TRUE(script.errors.empty());
 }
 
+TEST(Records, AreCopiedOnlyAsElementsThatOwnNothing) {
+  Script script;
+  script.Run(
+      "Type Spot\nx As Long\ny As Long\nEnd Type\nType Named\ns As String\nEnd Type\n"
+      "Dim spots(1) As Spot, names(1) As Named, one As Spot\nspots(1).y = 7\n");
+  LONG index = 1;
+  POINT spot{};
+  EXPECT_EQ(talGetGlobalArrayElementA(script, "spots", &index, &spot), S_OK);
+  EXPECT_EQ(spot.y, 7);
+  EXPECT_EQ(talSetGlobalArrayElementA(script, "names", &index, &spot), DISP_E_TYPEMISMATCH);
+  OwnedVariant whole;
+  EXPECT_TRUE(FAILED(talGetGlobalVariantVarA(script, "one", &whole)));
+  EXPECT_EQ(talSetGlobalLongRefA(script, "one", &index), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(talSetGlobalLongRefA(script, "Spot", &index), DISP_E_UNKNOWNNAME);
+}
+
 TEST_F(Globals, OnlyTheWideFormCreatesANamedObject) {
   EXPECT_EQ(talSetGlobalObjectVarA(script, "Host", &object), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(talSetGlobalObjectVarW(script, L"Host", &object), S_OK);

@@ -45,6 +45,28 @@ TEST(Calls, PassArgumentsAsAutomationDoes) {
   EXPECT_EQ(counter, 2);
 }
 
+TEST(Calls, FillInWhatIsLeftOutAndIgnoreWhatIsOver) {
+  Script script;
+  ASSERT_EQ(script.Compile("Function Show(n As Long, s As String, v)\n"
+                           "Print n, Len(s), IsMissing(v)\nShow = s\nEnd Function\n"),
+            S_OK);
+  const Bstr word(L"word");
+  const VARIANT text{.vt = VT_BSTR, .bstrVal = word.Get()};
+  VARIANT four[] = {text, text, text, {.vt = VT_R8, .dblVal = 2}};
+  DISPPARAMS tooMany{four, nullptr, 4, 0};
+  DISPPARAMS onlyText{four, nullptr, 1, 0};
+  OwnedVariant result;
+  EXPECT_EQ(talCallFunctionA(script, "Show", nullptr, nullptr), S_OK);
+  EXPECT_EQ(talCallFunctionA(script, "Show", &tooMany, &result), S_OK);
+  EXPECT_TRUE(result.vt == VT_BSTR && BstrView(result.bstrVal) == L"word");
+  EXPECT_EQ(talCallFunctionA(script, "Show", &onlyText, nullptr), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(script.Output(), "0 0 True\n2 4 False");
+
+  OwnedVariant upper;
+  EXPECT_EQ(talCallFunctionA(script, "UCase", &onlyText, &upper), S_OK);
+  EXPECT_TRUE(upper.vt == VT_BSTR && BstrView(upper.bstrVal) == L"WORD");
+}
+
 TEST(ScriptDispatch, CallsProceduresAndOutlivesTheHandle) {
   TestObject witness;
   Script script;
