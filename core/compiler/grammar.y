@@ -585,6 +585,7 @@ operand: number | primary;
 
 primary
   : variable | string | function_call
+  | function_call "(" positional_arguments ")"      { $$ = NODE(ArrayRef, $1, $3); }
   | DeclaredFuncName                                { $$ = NODE(FuncRef); }
   | indexed_array "(" ")"
   | "-" primary                                     { $$ = NODE(Neg, $2); }
