@@ -282,6 +282,7 @@ void RichText::RestoreTabStops() {
 // Deletes all but the last `kept` characters unnoticed, ahead of a message that replaces the text.
 void RichText::Discard(int kept) {
   if (CurrentLength() > kept) {
+    SetSelection(0, 0);  // the parent does hear of this
     const Unrecorded unrecorded(*this);
     for (int rest = CurrentLength() - kept; rest > 0; rest -= kDiscardedAtOnce) {
       SetSelection(0, std::min(rest, kDiscardedAtOnce));

@@ -3,10 +3,12 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
 #include "platform/module.h"
+#include "platform/rich_text.h"
 #include "resources/editor_ids.h"
 
 namespace talmic {
@@ -73,8 +75,14 @@ void FrameBars::ToggleToolbar() { ShowWindow(m_hToolbar, IsToolbarShown() ? SW_H
 void FrameBars::EditorShowCaretPosition(HWND edit) {
   CHARRANGE selection{};
   SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-  const int line = SendMessageA(edit, EM_EXLINEFROMCHAR, 0, selection.cpMax);
-  const int column = selection.cpMax - SendMessageA(edit, EM_LINEINDEX, line, 0);
+
+  // Selecting everything takes in a paragraph mark beyond the end of the text.
+  GETTEXTLENGTHEX inCharacters{.flags = GTL_NUMCHARS, .codepage = kUtf16CodePage};
+  const LONG end =
+      std::min(selection.cpMax,
+               SendMessageA(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&inCharacters), 0));
+  const int line = SendMessageA(edit, EM_EXLINEFROMCHAR, 0, end);
+  const int column = end - SendMessageA(edit, EM_LINEINDEX, line, 0);
   char text[64];
   std::snprintf(text, sizeof text, "Ln %d, Col %d", line + 1, column + 1);
   SendMessageA(m_hStatusBar, SB_SETTEXTA, kPositionPart, reinterpret_cast<LPARAM>(text));

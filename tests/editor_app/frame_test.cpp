@@ -57,6 +57,11 @@ TEST_F(Frame, ANewScriptIsTypedSavedAndSavedAgainOnClosing) {
   QueueText("dim x\rx");
   EXPECT_SOON(Text(), "Dim x\nx");
   EXPECT_SOON(StatusText(1), "Ln 2, Col 2");
+  QueueKeys({VK_CONTROL, VK_HOME});
+  EXPECT_SOON(StatusText(1), "Ln 1, Col 1");
+  QueueKeys({VK_CONTROL, 'A'});
+  EXPECT_SOON(StatusText(1), "Ln 2, Col 2");
+  QueueKeys({VK_CONTROL, VK_END});
 
   QueueKeys({VK_CONTROL, 'S'});
   ChooseFile("Save As", PathOf("Test"));
