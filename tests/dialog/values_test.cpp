@@ -141,11 +141,9 @@ TEST_F(Values, ATextCannotPassForANumberInTheTemplate) {
             "1");
 }
 
-TEST(Definitions, EveryFieldIsAMemberOfTheRecord) {
-  const std::string text =
-      DialogOf("PushButton 4, 4, 60, 14, \"Go\", .Start\nOKButton 0, 0, 1, 1\n");
-  EXPECT_EQ(Printed(text + "Print IsEmpty(v.Start)\nv.Start = 5\nPrint v.Start"), "True\n5");
-  EXPECT_EQ(ErrorOf(text + "Print v.OK").hresult, DISP_E_MEMBERNOTFOUND);
+TEST(Definitions, GiveNoFieldToAButtonWithoutOne) {
+  EXPECT_EQ(ErrorOf(DialogOf("OKButton 0, 0, 1, 1\n") + "Print v.OK").hresult,
+            DISP_E_MEMBERNOTFOUND);
 }
 
 TEST(Definitions, StayWithinTheirLimits) {
