@@ -121,7 +121,8 @@ TEST(Exports, KeepTheirNamesAndOrdinals) {
   }
   for (const auto& [name, ordinal] : kSingles) expectAt(name, ordinal);
   for (const char* name : kByNameOnly) EXPECT_TRUE(GetProcAddress(library, name)) << name;
-  EXPECT_EQ(CountNames(library), 128u);
+  const bool isCheckedBuild = GetProcAddress(library, "talCheckedHeap");
+  EXPECT_EQ(CountNames(library), 128u + isCheckedBuild);
 }
 
 }  // namespace
