@@ -125,9 +125,13 @@ bool CurrentFile::SaveScriptFile(const std::string& path) {
 
 void CurrentFile::SetFileName(const std::string& path) {
   m_strPath = path;
+  SetEditorTitle();
+  if (!m_strPath.empty()) m_recentFiles.AddRecentFile(m_strPath);
+}
+
+void CurrentFile::SetEditorTitle() {
   lstrcpynA(m_params.szFile, m_strPath.c_str(), sizeof m_params.szFile);
   SetWindowTextA(m_hFrame, (kEditorTitle + FileTitleAfter(" - ", m_strPath)).c_str());
-  if (!m_strPath.empty()) m_recentFiles.AddRecentFile(m_strPath);
 }
 
 }  // namespace talmic

@@ -30,6 +30,7 @@ class CurrentFile {
   void LoadScriptFile(const std::string& path);
   bool SaveScriptFile(const std::string& path);
   void SetFileName(const std::string& path);
+  void SetEditorTitle();
 
   HWND m_hFrame;
   HWND m_hEdit;

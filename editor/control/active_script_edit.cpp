@@ -51,7 +51,7 @@ LRESULT CActiveScriptEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       if (HIWORD(wParam) == EN_CHANGE) OnChange();
       return 0;
     case WM_NOTIFY:
-      if (reinterpret_cast<NMHDR*>(lParam)->code == EN_SELCHANGE) FireEvent(kSelChangeEvent);
+      if (reinterpret_cast<NMHDR*>(lParam)->code == EN_SELCHANGE) OnSelChange();
       return 0;
     default:
       return OleControl::HandleMessage(message, wParam, lParam);
@@ -72,7 +72,7 @@ bool CActiveScriptEdit::OnCreate() {
   SendCommand(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
 
   // Showing the text that the control already has is no change to tell of.
-  SetEditText(m_strText);
+  SetEditText(m_bstrText);
   SendCommand(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
   return true;
 }
@@ -80,7 +80,7 @@ bool CActiveScriptEdit::OnCreate() {
 void CActiveScriptEdit::OnDestroy() {
   // The edit window is destroyed next whatever happens, so it is let go of even without memory.
   Guarded([&] {
-    m_strText = CurrentText();
+    m_bstrText = CurrentText();
     return S_OK;
   });
   m_spTextDocument.Reset();
@@ -95,6 +95,8 @@ void CActiveScriptEdit::OnChange() {
   m_bRequiresSave = true;
   FireEvent(kChangeEvent);
 }
+
+void CActiveScriptEdit::OnSelChange() { FireEvent(kSelChangeEvent); }
 
 void CActiveScriptEdit::OnDraw(HDC dc, const RECT& bounds) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -139,7 +141,7 @@ HRESULT CActiveScriptEdit::GetDocumentText(BSTR* text) {
 
 // Leaves out the paragraph mark that ends every document, or each save would add a line.
 std::wstring CActiveScriptEdit::CurrentText() {
-  if (!IsTextLive()) return m_strText;
+  if (!IsTextLive()) return m_bstrText;
   Bstr story;
   if (FAILED(GetDocumentText(story.Put()))) throw std::bad_alloc();
   std::wstring_view text = story.View();
@@ -151,8 +153,8 @@ STDMETHODIMP CActiveScriptEdit::put_Text(BSTR text) {
   return Guarded([&] {
     const CComPtr2<ITalmicEdit> keepAlive(this);
     if (!FireOnRequestEdit(DISPID_TEXT)) return S_FALSE;
-    m_strText = BstrView(text);
-    SetEditText(m_strText);
+    m_bstrText = BstrView(text);
+    SetEditText(m_bstrText);
     m_bRequiresSave = true;
     FireOnChanged(DISPID_TEXT);
     FireViewChange();
@@ -164,7 +166,7 @@ STDMETHODIMP CActiveScriptEdit::put_Text(BSTR text) {
 STDMETHODIMP CActiveScriptEdit::get_Text(BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  return IsTextLive() ? GetDocumentText(text) : ReturnText(m_strText, text);
+  return IsTextLive() ? GetDocumentText(text) : ReturnText(m_bstrText, text);
 }
 
 STDMETHODIMP CActiveScriptEdit::get_hWnd(LONG* window) {

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 #include "platform/com/control/ole_control.h"
 #include "platform/com/dual.h"
@@ -44,6 +43,7 @@ class CActiveScriptEdit : public ComObject<Dual<ITalmicEdit>, OleControl, ISuppo
   void OnDestroy();
   void OnSetFocus();
   void OnChange();
+  void OnSelChange();
 
   void SetEditText(const std::wstring& text);
   bool IsTextLive() { return m_spTextDocument && IsUserMode(); }
@@ -59,7 +59,7 @@ class CActiveScriptEdit : public ComObject<Dual<ITalmicEdit>, OleControl, ISuppo
   CComPtr2<ITextDocument> m_spTextDocument;
 
   // The Text property whenever the edit window's text is not: without a window, or in design mode.
-  std::wstring m_strText;
+  std::wstring m_bstrText;
 };
 
 }  // namespace talmic

@@ -49,6 +49,28 @@ struct Listener : IDispatch, IPropertyNotifySink {
   HRESULT editAnswer = S_OK;
 };
 
+// Notes what a container is told of the control's picture, data and life.
+struct AdviseLog : IAdviseSinkEx {
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IAdviseSink) return E_NOINTERFACE;
+    return CComPtr2<IAdviseSink>(this).CopyTo(out);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM* medium) override {
+    log += medium->tymed == TYMED_MFPICT ? "picture;" : "nothing;";
+  }
+  STDMETHODIMP_(void) OnViewChange(DWORD, LONG) override { log += "view;"; }
+  STDMETHODIMP_(void) OnViewStatusChange(DWORD) override {}
+  STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+  STDMETHODIMP_(void) OnSave() override { log += "save;"; }
+  STDMETHODIMP_(void) OnClose() override { log += "close;"; }
+
+  ULONG references = 0;
+  std::string log;
+};
+
 // Stands in front of a real site and says that its form is being designed.
 struct AmbientSite : IOleClientSite {
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -197,6 +219,61 @@ TEST_F(Control, AsksBeforeItsTextIsSetAndTellsAfterwards) {
   EXPECT_EQ(control->put_Text(Bstr(L"second").Get()), S_FALSE);
   EXPECT_EQ(TextOf(control), L"first");
   EXPECT_EQ(listener.changedProperties, std::vector<DISPID>{DISPID_TEXT});
+}
+
+TEST_F(Control, QuickActivationConnectsTheSinksThatAreGiven) {
+  control = NewControl();
+  AdviseLog advise;
+  QACONTAINER given{
+      .cbSize = sizeof given, .pAdviseSink = &advise, .pPropertyNotifySink = &listener};
+  QACONTROL answer{.cbSize = sizeof answer, .dwEventCookie = 99};
+  ASSERT_EQ(As<IQuickActivate>()->QuickActivate(&given, &answer), S_OK);
+  EXPECT_NE(answer.dwPropNotifyCookie, 0u);
+  EXPECT_EQ(answer.dwEventCookie, 0u);
+
+  DWORD cookie = 0;
+  FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  ASSERT_EQ(As<IDataObject>()->DAdvise(&format, 0, &advise, &cookie), S_OK);
+  ASSERT_EQ(As<IOleObject>()->Advise(&advise, &cookie), S_OK);
+  control->put_Text(Bstr(L"Beep").Get());
+  EXPECT_EQ(listener.changedProperties, std::vector<DISPID>{DISPID_TEXT});
+  As<IOleObject>()->Close(OLECLOSE_SAVEIFDIRTY);
+  EXPECT_EQ(advise.log, "view;picture;save;close;");
+  control.Reset();
+  EXPECT_EQ(advise.references, 0u);
+}
+
+TEST_F(Control, AsAPartOfAnotherObjectEveryInterfaceLeadsBackToThatOne) {
+  TestObject outer;
+  CComPtr2<IUnknown> inner;
+  ASSERT_EQ(CoCreateInstance(__uuidof(TalmicEdit), &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             inner.PutVoid()),
+            S_OK);
+  for (const IID& iid : {__uuidof(ITalmicEdit),
+                         IID_IDispatch,
+                         IID_IViewObjectEx,
+                         IID_IViewObject2,
+                         IID_IViewObject,
+                         IID_IOleInPlaceObjectWindowless,
+                         IID_IOleInPlaceObject,
+                         IID_IOleWindow,
+                         IID_IOleInPlaceActiveObject,
+                         IID_IOleControl,
+                         IID_IOleObject,
+                         IID_IPersistStreamInit,
+                         IID_IPersist,
+                         IID_ISupportErrorInfo,
+                         IID_IConnectionPointContainer,
+                         IID_ISpecifyPropertyPages,
+                         IID_IQuickActivate,
+                         IID_IPersistStorage,
+                         IID_IDataObject,
+                         IID_IProvideClassInfo,
+                         IID_IProvideClassInfo2}) {
+    const auto part = QueryAs<IUnknown>(inner.Get(), iid);
+    EXPECT_EQ(QueryAs<IUnknown>(part.Get()).Get(), &outer) << std::hex << iid.Data1;
+  }
+  EXPECT_EQ(outer.references, 1);
 }
 
 TEST_F(Control, ShowsItsEarlierTextInColourAndKeepsWhatIsTyped) {

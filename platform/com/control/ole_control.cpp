@@ -102,6 +102,7 @@ STDMETHODIMP OleControl::GetPages(CAUUID* pages) { return ReturnValue({}, pages)
 
 STDMETHODIMP OleControl::QuickActivate(QACONTAINER* container, QACONTROL* control) {
   if (!container || !control) return E_POINTER;
+  control->dwPropNotifyCookie = control->dwEventCookie = 0;  // either sink may be missing
   SetClientSite(container->pClientSite);
   SetAdvise(DVASPECT_CONTENT, 0, container->pAdviseSink);
   m_pPropertyPoint->Advise(container->pPropertyNotifySink, &control->dwPropNotifyCookie);
