@@ -25,6 +25,21 @@ bool MayReplaceText(UINT message, WPARAM key) {
   return key == VK_RETURN || key == VK_INSERT || GetKeyState(VK_CONTROL) < 0;
 }
 
+// The user's edits that some rich edits carry out even in a read-only text.
+bool IgnoresReadOnly(UINT message, WPARAM key) {
+  if (message == WM_KEYDOWN) return (key == 'Y' || key == 'Z') && GetKeyState(VK_CONTROL) < 0;
+  if (message == WM_SYSKEYDOWN) return key == VK_BACK;
+  return message == WM_CLEAR || message == WM_UNDO || message == EM_UNDO || message == EM_REDO;
+}
+
+// Some rich edits leave the modified flag alone when these only delete, undo or redo.
+bool MayEditUnflagged(UINT message, WPARAM wParam) {
+  constexpr UINT kMessages[] = {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CLEAR,     WM_UNDO,
+                                EM_UNDO,    EM_REDO,       EM_REPLACESEL};
+  if (message != EM_SETTEXTEX) return std::ranges::count(kMessages, message);
+  return wParam && reinterpret_cast<const SETTEXTEX*>(wParam)->flags & ST_SELECTION;
+}
+
 DWORD CALLBACK ReadFromView(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* read) {
   auto& rest = *reinterpret_cast<std::string_view*>(cookie);
   *read = rest.copy(reinterpret_cast<char*>(buffer), size);
@@ -128,6 +143,7 @@ void RichText::Close() {
 }
 
 LRESULT RichText::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IgnoresReadOnly(message, wParam) && IsReadOnly()) return 0;
   if (message == EM_HIDESELECTION) m_bSelectionHidden = wParam;
   const LRESULT result = CallBase(message, wParam, lParam);
 
@@ -138,19 +154,21 @@ LRESULT RichText::Send(UINT message, WPARAM wParam, LPARAM lParam) {
   const TextRange selection = CurrentSelection();
   if (m_nAnchor != selection.end) m_nAnchor = selection.start;
   if (MayReplaceText(message, wParam) || CurrentLength() != m_lines.Length()) {
-    Refresh();
+    if (Refresh() && MayEditUnflagged(message, wParam)) CallBase(EM_SETMODIFY, TRUE);
     RestoreTabStops();
   }
   return result;
 }
 
-void RichText::Refresh() {
+bool RichText::Refresh() {
   std::wstring text(CurrentLength(), L'\0');
   GETTEXTEX request{.cb = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)),
                     .flags = GT_DEFAULT,
                     .codepage = kUtf16CodePage};
   CallBase(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request), text.data());
-  if (const auto edit = m_lines.Update(std::move(text), CurrentSelection().end)) m_onEdit(*edit);
+  const auto edit = m_lines.Update(std::move(text), CurrentSelection().end);
+  if (edit) m_onEdit(*edit);
+  return edit.has_value();
 }
 
 int RichText::CurrentLength() {

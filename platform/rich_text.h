@@ -51,7 +51,8 @@ class RichText {
   bool IsBusy() const { return m_nDepth > 0; }
 
   // Catches up with every edit, also one made through the Text Object Model that kept the length.
-  void Refresh();
+  // False when there was none.
+  bool Refresh();
 
   // The text as of the last Send or Refresh. Views into it last until the next one.
   const TextLines& Lines() const { return m_lines; }

@@ -92,6 +92,16 @@ TEST_F(Frame, ChangesSurviveUntilTheyAreSavedOrGivenUp) {
   EXPECT_TRUE(SendMessageA(frame, WM_QUERYENDSESSION, 0, 0));
 }
 
+TEST_F(Frame, EveryEditAfterASaveIsAChangeToAskAbout) {
+  OpenScript("abc");
+  for (const UINT command : {IDM_CUT, IDM_UNDO, IDM_REDO, IDM_DELETE}) {
+    Run(IDM_SAVE);
+    Select(0, 1);
+    Run(command);
+    EXPECT_TRUE(SendMessageA(edit, EM_GETMODIFY, 0, 0)) << command;
+  }
+}
+
 TEST_F(Frame, TheNameChangesOnlyOnSuccess) {
   Open(WriteFile("Good.bas", "Beep") + "  ");
   const std::string huge = WriteFile("Huge.bas", std::string(0x100001, 'x'));
