@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT kDefaultOpenFlags = tomReadOnly | tomOpenExisting | tomText;
 constexpr size_t kLongestPath = 0x8000;
+constexpr size_t kUndoSteps = 100;  // as many as a rich edit remembers
 
 template <typename Path>
 constexpr const char* kBadPath =
@@ -41,6 +42,18 @@ std::wstring PathOf(const VARIANT* path) {
   if (ReadableBytes(path, sizeof *path) < sizeof *path) return {};
   if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(path), 0, VT_BSTR))) return {};
   return std::wstring(BstrView(text.bstrVal));
+}
+
+// The text from the first range to the last, with `text` in place of each.
+std::wstring WithRangesReplaced(const TextLines& lines, std::span<const TextRange> ranges,
+                                std::wstring_view text) {
+  std::wstring result;
+  int position = ranges.front().start;
+  for (const TextRange range : ranges) {
+    result.append(lines.Text({position, range.start})).append(text);
+    position = range.end;
+  }
+  return result;
 }
 
 }  // namespace
@@ -139,6 +152,29 @@ void CScriptEdit::ForwardAndRecolorLines(UINT message, WPARAM wParam, LPARAM lPa
   const int start = m_text.Selection().start;
   m_text.Send(message, wParam, lParam);
   ColorizeRange(m_text.Lines().LinesOf({start, m_text.Selection().end}), 0);
+}
+
+bool CScriptEdit::ReplaceRanges(std::span<const TextRange> ranges, std::wstring_view text) {
+  m_text.Refresh();
+  const TextLines& lines = m_text.Lines();
+  const TextRange whole{ranges.front().start, ranges.back().end};
+  const std::wstring edited = WithRangesReplaced(lines, ranges, text);
+  const int length = lines.Length() - (whole.end - whole.start) + edited.size();
+  if (m_text.IsReadOnly() || length > m_text.Limit()) return false;
+
+  const auto replace = [this, before = lines.Length()](TextRange range, std::wstring_view with) {
+    const int shift = m_text.Lines().Length() - before;
+    m_text.Select({range.start + shift, range.end + shift});
+    m_text.ReplaceSelection(with);
+  };
+  if (ranges.size() > kUndoSteps) {
+    replace(whole, edited);
+  } else {
+    for (const TextRange range : ranges) replace(range, text);
+  }
+  m_text.Send(EM_SCROLLCARET);
+  ColorizeRange(lines.LinesOf({whole.start, m_text.Caret()}), 0);
+  return true;
 }
 
 bool CScriptEdit::OnCopy() {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "editor/window/editor_message.h"
+#include "editor/window/script_edit.h"
 #include "platform/module.h"
-#include "platform/scope.h"
 #include "platform/text.h"
 #include "resources/editor_ids.h"
 
@@ -16,8 +18,8 @@ namespace talmic {
 namespace {
 
 constexpr WORD kMaxText = 256;
-constexpr LONG kEndOfText = -1;
-constexpr DWORD kSearchFlags = FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE;
+constexpr int kEndOfText = -1;
+constexpr DWORD kMatchFlags = FR_WHOLEWORD | FR_MATCHCASE;
 
 char g_szFindText[kMaxText];
 char g_szReplaceText[kMaxText];
@@ -45,73 +47,78 @@ FINDREPLACEA NewBlock(HWND owner, DWORD searchFlags) {
           .lpfnHook = FindReplaceHookProc};
 }
 
-CHARRANGE Selection(HWND edit) {
+TextRange Selection(HWND edit) {
   CHARRANGE selection{};
   SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-  return selection;
+  return {selection.cpMin, selection.cpMax};
 }
 
-void SelectAndShow(HWND edit, CHARRANGE range) {
-  SendMessageA(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+void SelectAndShow(HWND edit, TextRange range) {
+  CHARRANGE selection{range.start, range.end};
+  SendMessageA(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
   SendMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
-// Takes the wide message, as the edit window turns every ANSI search downward.
-std::optional<CHARRANGE> Search(HWND edit, CHARRANGE range, const char* what, DWORD flags) {
-  const std::wstring text = AnsiToWide(what);
+// Goes from the range's start to its end; `direction` is FR_DOWN or 0. It takes the wide message,
+// as the edit window turns every ANSI search downward.
+std::optional<TextRange> Search(HWND edit, TextRange range, const FINDREPLACEA& block,
+                                DWORD direction) {
+  const std::wstring text = AnsiToWide(block.lpstrFindWhat);
   if (text.empty()) return {};
-  FINDTEXTEXW search{.chrg = range, .lpstrText = text.c_str()};
-  const auto searchParam = reinterpret_cast<LPARAM>(&search);
-  if (SendMessageA(edit, EM_FINDTEXTEXW, flags & kSearchFlags, searchParam) < 0) return {};
-  return search.chrgText;
+  FINDTEXTEXW search{.chrg = {range.start, range.end}, .lpstrText = text.c_str()};
+  const DWORD flags = (block.Flags & kMatchFlags) | direction;
+  if (SendMessageA(edit, EM_FINDTEXTEXW, flags, reinterpret_cast<LPARAM>(&search)) < 0) return {};
+  return TextRange{search.chrgText.cpMin, search.chrgText.cpMax};
 }
 
 // Selects the next occurrence beyond the selection; false when there is none.
 bool FindTextInEdit(HWND edit, const FINDREPLACEA& block) {
-  const CHARRANGE selection = Selection(edit);
-  const CHARRANGE range = block.Flags & FR_DOWN ? CHARRANGE{selection.cpMax, kEndOfText}
-                                                : CHARRANGE{selection.cpMin, 0};
-  const auto found = Search(edit, range, block.lpstrFindWhat, block.Flags);
+  const TextRange selection = Selection(edit);
+  const auto found = block.Flags & FR_DOWN
+                         ? Search(edit, {selection.end, kEndOfText}, block, FR_DOWN)
+                         : Search(edit, {selection.start, 0}, block, 0);
   if (found) SelectAndShow(edit, *found);
   return found.has_value();
 }
 
-bool SelectionMatches(HWND edit, const FINDREPLACEA& block) {
-  const CHARRANGE selection = Selection(edit);
-  const auto found = Search(edit, selection, block.lpstrFindWhat, block.Flags | FR_DOWN);
-  return found && found->cpMin == selection.cpMin && found->cpMax == selection.cpMax;
+// The selection, if it is an occurrence and no more.
+std::optional<TextRange> SelectedOccurrence(HWND edit, const FINDREPLACEA& block) {
+  const TextRange selection = Selection(edit);
+  if (Search(edit, selection, block, FR_DOWN) != selection) return {};
+  return selection;
 }
 
-// False when the selection is not an occurrence.
-bool ReplaceOccurrence(HWND edit, const FINDREPLACEA& block) {
-  if (!SelectionMatches(edit, block)) return false;
-  SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(block.lpstrReplaceWith));
-  return true;
+void Replace(HWND edit, std::span<const TextRange> occurrences, const FINDREPLACEA& block) {
+  const auto scriptEdit = GetScriptEdit(edit);
+  if (scriptEdit && scriptEdit->ReplaceRanges(occurrences, AnsiToWide(block.lpstrReplaceWith)))
+    return;
+  MessageBeep(MB_OK);
 }
 
 // This and the next are false when nothing matched at all.
 bool ReplaceAndFindNext(HWND edit, const FINDREPLACEA& block) {
-  const bool replaced = ReplaceOccurrence(edit, block);
-  return FindTextInEdit(edit, block) || replaced;
+  const auto selected = SelectedOccurrence(edit, block);
+  if (selected) Replace(edit, {&*selected, 1}, block);
+  return FindTextInEdit(edit, block) || selected;
 }
 
-// Goes from the selection to the end unseen, or every page on the way would be coloured and drawn.
+// Goes from the selection to the end of the text.
 bool ReplaceAll(HWND edit, const FINDREPLACEA& block) {
-  const bool visible = IsWindowVisible(edit);  // turning drawing back on shows a hidden window
-  if (visible) SendMessageA(edit, WM_SETREDRAW, FALSE, 0);
-  const OnExit showResult([=] {
-    if (visible) SendMessageA(edit, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-  });
-  bool replaced = ReplaceOccurrence(edit, block);
-  while (FindTextInEdit(edit, block)) replaced |= ReplaceOccurrence(edit, block);
-  return replaced;
+  std::vector<TextRange> occurrences;
+  int from = SelectedOccurrence(edit, block) ? Selection(edit).start : Selection(edit).end;
+  while (const auto found = Search(edit, {from, kEndOfText}, block, FR_DOWN)) {
+    occurrences.push_back(*found);
+    from = found->end;
+  }
+  if (occurrences.empty()) return false;
+  Replace(edit, occurrences, block);
+  return true;
 }
 
 // Lines count from 1; a number outside the text means its first or last line.
 void GoToLine(HWND edit, UINT line) {
   const UINT lineCount = std::max<LRESULT>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 1);
-  const LONG start = SendMessageA(edit, EM_LINEINDEX, std::clamp(line, 1u, lineCount) - 1, 0);
+  const int start = SendMessageA(edit, EM_LINEINDEX, std::clamp(line, 1u, lineCount) - 1, 0);
   SelectAndShow(edit, {start, start});
 }
 
@@ -142,7 +149,7 @@ LRESULT OnFindReplaceMessage(HWND edit, const FINDREPLACEA& block) {
   if (block.Flags & FR_DIALOGTERM) {
     g_hFindDlg = nullptr;
   } else if (block.Flags & FR_FINDNEXT) {
-    if (&block == &g_findBlock) g_dwFindFlags = block.Flags & kSearchFlags;
+    if (&block == &g_findBlock) g_dwFindFlags = block.Flags & (FR_DOWN | kMatchFlags);
     matched = FindTextInEdit(edit, block);
   } else if (block.Flags & FR_REPLACEALL) {
     matched = ReplaceAll(edit, block);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ class CScriptEdit {
 
   // The selection or, when nothing is selected, the name at the caret.
   std::wstring WatchedText();
+
+  // ---- Replacing (document.cpp)
+
+  // Puts `text` in place of one or more ranges, given in order. Each is an edit of its own unless
+  // they are more than could be undone: then all are one. False, and nothing changes, when the
+  // window is read-only or the result would not fit.
+  bool ReplaceRanges(std::span<const TextRange> ranges, std::wstring_view text);
 
   // ---- The script context (debug_link.cpp)
 

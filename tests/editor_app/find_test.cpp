@@ -1,12 +1,29 @@
 // Find, Replace and Go To Line.
 
+#include "editor/window/edit_messages.h"
 #include "tests/editor_app/editor_fixture.h"
 
 namespace talmic::test {
 namespace {
 
-using Find = EditorTest;
 using Range = std::pair<int, int>;
+
+class Find : public EditorTest {
+ protected:
+  // Asks what the Replace dialog would.
+  void Replace(DWORD action, std::string what, std::string with) {
+    FINDREPLACEA block{
+        .Flags = FR_DOWN | action, .lpstrFindWhat = what.data(), .lpstrReplaceWith = with.data()};
+    SendMessageA(frame, RegisterWindowMessageA(FINDMSGSTRINGA), 0,
+                 reinterpret_cast<LPARAM>(&block));
+  }
+};
+
+std::string Repeated(const std::string& text, int count) {
+  std::string result;
+  while (count-- > 0) result += text;
+  return result;
+}
 
 TEST_F(Find, TheDialogSearchesBothWaysAndF3GoesOnAfterIt) {
   OpenScript("cat Cat cat concat cat");
@@ -57,15 +74,43 @@ TEST_F(Find, OnlyOccurrencesAreReplaced) {
       {"a selection that only contains the text", FR_REPLACEALL, {0, 7}, "a b a b <a>"},
   };
   Open();
-  char what[] = "A", with[] = "<a>";
   for (const auto& [why, action, selection, text] : cases) {
     SetWindowTextA(edit, "a b a b a");
     Select(selection.first, selection.second);
-    FINDREPLACEA block{.Flags = FR_DOWN | action, .lpstrFindWhat = what, .lpstrReplaceWith = with};
-    SendMessageA(frame, RegisterWindowMessageA(FINDMSGSTRINGA), 0,
-                 reinterpret_cast<LPARAM>(&block));
+    Replace(action, "A", "<a>");
     EXPECT_EQ(Text(), text) << why;
   }
+}
+
+TEST_F(Find, MoreReplacementsThanCouldBeUndoneAreOneEditThatKeepsTheMarks) {
+  const std::string script = Repeated("x = x + 1\n", 60);
+  OpenScript(script);
+  SendMessageA(edit, EDM_BREAKPOINTOP, iopSet, 30);
+  Replace(FR_REPLACEALL, "x", "sum");
+  EXPECT_EQ(Text(), Repeated("sum = sum + 1\n", 60));
+  EXPECT_EQ(SendMessageA(edit, EDM_BREAKPOINTOP, iopNext, 1), 30);
+  Run(IDM_UNDO);
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(Find, NothingIsReplacedWhenTheResultWouldNotFit) {
+  OpenScript("a a a");
+  SendMessageA(edit, EM_EXLIMITTEXT, 0, 8);
+  Replace(FR_REPLACEALL, "a", "bbb");
+  EXPECT_EQ(Text(), "a a a");
+  Replace(FR_REPLACEALL, "a", "bb");
+  EXPECT_EQ(Text(), "bb bb bb");
+}
+
+TEST_F(Find, APausedScriptIsNeitherReplacedInNorEditedFromTheMenu) {
+  OpenScript("x = 1");
+  Type(edit, "x");
+  ASSERT_EQ(Run(IDM_STEP_INTO), S_SCRIPT_PAUSED);
+  Replace(FR_REPLACEALL, "x", "y");
+  Run(IDM_UNDO);
+  Select(0, 2);
+  Run(IDM_DELETE);
+  EXPECT_EQ(Text(), "xx = 1");
 }
 
 TEST_F(Find, GoToLineStaysWithinTheText) {
