@@ -381,7 +381,7 @@ TEST_F(Control, CommandsReachTheEditWindow) {
 
   OnNextDialog([](HWND dialog) {
     EXPECT_EQ(WindowText(dialog), "Options");
-    EndDialog(dialog, IDCANCEL);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   control->ShowOptions();
 }
