@@ -29,7 +29,7 @@ class SandboxedScript : public Script {
 };
 
 // Runs `work`, and fails the test when it leaves blocks of the library's or OLE's heap behind. A
-// crash or a hang ends the program and leaves `input` in a file called `name`.input.
+// crash or a hang ends the program. Each of the three leaves `input` in a file called `name`.input.
 void Watch(const std::string& name, const std::string& input, const std::function<void()>& work);
 
 // The texts of the language tests and examples, and the options that each runs with.
