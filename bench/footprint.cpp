@@ -1,47 +1,12 @@
 // Measures how compiling and appending scale, and what contexts hold and leave behind.
 
-#include <talmic.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "bench/measuring.h"
+
 namespace {
-
-struct ContextFreer {
-  void operator()(TalContext context) const { talFreeContext(context); }
-};
-using Script = std::unique_ptr<TalContextRecord, ContextFreer>;
-
-ErrorAction CALLBACK FailOnError(ErrorRecord* record) {
-  if (record->kind == TAL_KIND_MESSAGE) return TAL_ACTION_CONTINUE;
-  std::fprintf(stderr, "%s\n", record->messageA);
-  std::exit(EXIT_FAILURE);
-}
-
-Script Compile(const std::string& text) {
-  TalContext context = nullptr;
-  if (FAILED(talCreateContextA("footprint", nullptr, nullptr, &context))) std::exit(EXIT_FAILURE);
-  talRegisterOutputCallbackA(context, FailOnError);
-  talAppendTextA(context, text.c_str());
-  talCompile(context);
-  return Script(context);
-}
-
-// The shortest of three runs, in milliseconds.
-double BestTime(const auto& work) {
-  using Clock = std::chrono::steady_clock;
-  auto best = Clock::duration::max();
-  for (int round = 0; round < 3; ++round) {
-    const auto begin = Clock::now();
-    work();
-    best = std::min(best, Clock::now() - begin);
-  }
-  return std::chrono::duration<double, std::milli>(best).count();
-}
 
 std::string ScriptOfLines(int lines) {
   std::string text;
