@@ -115,7 +115,8 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 
 // Opens the callee's level. A miss may leave parameters of the spare frame set; whoever uses that
 // frame next sets them all anew.
-bool Enter(Run& run, const Step& call, Variable*& frame, size_t maxLevels) {
+[[gnu::flatten, gnu::noinline]] bool Enter(Run& run, const Step& call, Variable*& frame,
+                                           size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
@@ -135,7 +136,7 @@ bool Enter(Run& run, const Step& call, Variable*& frame, size_t maxLevels) {
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
 // which nothing reads any more.
-const Step* Leave(Run& run, Variable*& frame) {
+[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable*& frame) {
   const Level& level = run.Top();
   const Step* call = level.pOpener;
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
@@ -157,9 +158,11 @@ const Step* Leave(Run& run, Variable*& frame) {
 }
 
 // With `kYielding` the loop also ends wherever the host's yield callback is due, so a host without
-// one pays nothing for it.
+// one pays nothing for it. The loop starts a page and keeps calls and returns out of line: under
+// an emulator, a jump to another page costs as much as a dispatch.
 template <bool kYielding>
-[[gnu::flatten]] const Step* Loop(Run& run, const Step* step, size_t maxLevels) {
+[[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
+                                                                     size_t maxLevels) {
   Variable* frame = run.Top().pFrame;
 
   for (;;) {
@@ -253,6 +256,8 @@ template <bool kYielding>
           next = call->pNext;
         }
         break;
+      default:
+        __builtin_unreachable();
     }
     if (!done) [[unlikely]]
       return step;
