@@ -202,6 +202,7 @@ TEST_F(Document, TheTabWidthIsChosenInADialogAndKeptForNewWindows) {
 
   HKEY key;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kEditorSettingsKey, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
   OnNextDialog([](HWND dialog) {
     EXPECT_EQ(WindowText(GetFocus()), "4");
     Type(GetFocus(), "8");
@@ -212,8 +213,6 @@ TEST_F(Document, TheTabWidthIsChosenInADialogAndKeptForNewWindows) {
 
   const HWND other = CreateWindowA(kEditWindowClass, "", WS_CHILD, 0, 0, 9, 9, frame, 0, 0, 0);
   EXPECT_EQ(SendMessageA(other, EDM_GETTABWIDTH, 0, 0), 8);
-  RegDeleteValueA(key, "TabWidth");
-  RegCloseKey(key);
 }
 
 }  // namespace

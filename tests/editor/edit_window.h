@@ -13,6 +13,7 @@
 #include "editor/window/edit_messages.h"
 #include "tests/support/desktop.h"
 #include "tests/support/input.h"
+#include "tests/support/private_registry.h"
 
 namespace talmic::test {
 
@@ -62,6 +63,8 @@ class EditWindow : public testing::Test {
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   Lines MarkedLines(UINT message);
+
+  const PrivateRegistry m_registry;
 };
 
 }  // namespace talmic::test

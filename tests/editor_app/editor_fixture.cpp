@@ -7,7 +7,6 @@
 namespace talmic::test {
 namespace {
 
-constexpr char kPrivateRegistry[] = "Software\\Talmic Tests";
 constexpr char kDialogClass[] = "#32770";
 constexpr int kBoxTextId = 0xFFFF;
 
@@ -33,18 +32,10 @@ void EditorTest::SetUp() {
       std::filesystem::temp_directory_path() / ("editor" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directory(folder);
   m_folder = (folder / "").string();
-
-  HKEY user = nullptr;
-  RegDeleteTreeA(HKEY_CURRENT_USER, kPrivateRegistry);
-  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kPrivateRegistry, &user), ERROR_SUCCESS);
-  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, user), ERROR_SUCCESS);
-  RegCloseKey(user);
 }
 
 void EditorTest::TearDown() {
   if (m_thread.joinable()) Close();
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  RegDeleteTreeA(HKEY_CURRENT_USER, kPrivateRegistry);
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(m_folder);
 }

@@ -18,6 +18,7 @@
 #include "talmic.h"
 #include "tests/support/desktop.h"
 #include "tests/support/input.h"
+#include "tests/support/private_registry.h"
 
 // Waits for a value that the editor's thread is about to bring forth.
 #define EXPECT_SOON(actual, expected)                                           \
@@ -79,6 +80,7 @@ class EditorTest : public testing::Test {
  private:
   HWND FindWindowOfEditor(const char* windowClass, const char* title) const;
 
+  const PrivateRegistry m_registry;
   std::string m_folder;
   std::thread m_thread;
   std::atomic<DWORD> m_threadId = 0;
