@@ -17,9 +17,6 @@ struct ProcedureDesc;
 struct Compiler {
   explicit Compiler(Context& context);
 
-  // The symbol of the token that the parser took last.
-  SymbolRecord& CurrentSymbol() { return *scanner.Current().pSymbol; }
-
   // Makes the scanner's position the Context's, as it is when an action starts.
   void Locate();
 

@@ -9,7 +9,6 @@ enum class RuntimeError : int {
   Overflow = 6,
   OutOfMemory = 7,
   SubscriptOutOfRange = 9,
-  ArrayLocked = 10,
   DivisionByZero = 11,
   TypeMismatch = 13,
   CannotPerform = 17,

@@ -106,12 +106,6 @@ void Variable::Concatenate(Context& ctx, const Value& left, const Value& right) 
   }
 }
 
-wchar_t* Variable::FillString(size_t length) {
-  wchar_t* characters = text.Fill(length);
-  if (vCurrentType != VT_BSTR) Hold({.type = VT_BSTR});
-  return characters;
-}
-
 void Variable::AssignBound(Context& ctx, const Value& value) {
   std::byte* address = BoundAddress();
   if (!address) {

@@ -45,11 +45,6 @@ String& String::operator=(std::wstring_view text) {
   return *this;
 }
 
-String& String::operator+=(std::wstring_view text) {
-  Join(*this, text);
-  return *this;
-}
-
 void String::Join(const String& left, std::wstring_view right) {
   const size_t start = left.m_length;
   const size_t length = start + right.size();

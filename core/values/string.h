@@ -21,7 +21,6 @@ class String {
 
   String& operator=(const String& other);
   String& operator=(std::wstring_view text);
-  String& operator+=(std::wstring_view text);
 
   // Becomes `left` followed by `right`.
   void Join(const String& left, std::wstring_view right);

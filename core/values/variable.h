@@ -80,9 +80,6 @@ class Variable {
   // Assigns the two values' texts, one after the other. Neither may be an object.
   void Concatenate(Context& ctx, const Value& left, const Value& right);
 
-  // Assigns a text that the caller must write, to an unbound Variant or variable-length String.
-  wchar_t* FillString(size_t length);
-
   // Gives the value up: a Variant becomes Empty, any other type zero, an array dynamic and without
   // elements. A bound cell is unbound, and what it was bound to stays as it is.
   void Clear() noexcept {
