@@ -37,9 +37,9 @@ void CScriptRuntime::Close() {
   DisconnectAll();
   const auto engine = std::move(m_pEngine);
   if (!engine) return;
-  // A debugger holds the engine until it is reset, and a running script for longer still.
-  Guarded([&] { return engine->Reset(); });
+  // A debugger holds the engine until the site goes, and a running script for longer still.
   engine->SetSite(nullptr);
+  Guarded([&] { return engine->Reset(); });
 }
 
 HRESULT CScriptRuntime::SetScriptSite(IActiveScriptSite* site) {

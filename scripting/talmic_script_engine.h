@@ -37,6 +37,9 @@ class CTalmicScriptEngine : public ComObject<IScriptEngine> {
   ScriptContext m_context;
   CComPtr2<CSourceCodeBlock> m_pCompiledBlock;  // the text whose code the context holds
 
+  // Oldest first.
+  const std::deque<CComPtr2<CSourceCodeBlock>>& PendingBlocks() const { return m_pendingBlocks; }
+
  private:
   HRESULT Compile(const CComPtr2<CSourceCodeBlock>& block);
   HRESULT CompileKeptText();

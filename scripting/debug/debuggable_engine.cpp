@@ -40,20 +40,39 @@ CDebuggableTalmicScriptEngine::~CDebuggableTalmicScriptEngine() {
 }
 
 HRESULT CDebuggableTalmicScriptEngine::SetSite(IActiveScriptSite* site) {
-  if (const HRESULT hr = CTalmicScriptEngine::SetSite(site); FAILED(hr) || !site) return hr;
-  const HRESULT hr = m_debugger.AttachDebugApplication(site, this);
-  m_context.SetDebugNotify(m_debugger.Application() ? this : nullptr);
-  return hr;
+  if (const HRESULT hr = CTalmicScriptEngine::SetSite(site); FAILED(hr)) return hr;
+  DetachDebugger();
+  return AttachDebugger();
 }
 
+// A host gives its site once, so the new context is shown to the debugger here.
 HRESULT CDebuggableTalmicScriptEngine::Reset() {
   m_breaks.SetBreakFlags(0);
   m_breaks.StopStepping();
-  m_context.SetDebugNotify(nullptr);
-  m_debugger.DetachDebugApplication();
+  DetachDebugger();
   m_pCurrentBlock.Reset();
   m_pCurrentCallStack.Reset();
-  return CTalmicScriptEngine::Reset();
+  const HRESULT hr = CTalmicScriptEngine::Reset();
+  AttachDebugger();
+  return hr;
+}
+
+void CDebuggableTalmicScriptEngine::DetachDebugger() {
+  m_context.SetDebugNotify(nullptr);
+  m_debugger.DetachDebugApplication();
+}
+
+// The texts that are still to run get their documents back.
+HRESULT CDebuggableTalmicScriptEngine::AttachDebugger() {
+  if (!m_pSite) return S_OK;
+  const HRESULT hr = m_debugger.AttachDebugApplication(m_pSite.Get(), this);
+  m_context.SetDebugNotify(m_debugger.Application() ? this : nullptr);
+  if (!m_debugger.Application() || m_debugger.HasDebuggingHost()) return hr;
+  for (const CComPtr2<CSourceCodeBlock>& block : PendingBlocks()) {
+    m_debugger.AddDocumentNode(
+        static_cast<CDebuggableSourceCodeBlock&>(*block).CreateProvider().Get());
+  }
+  return hr;
 }
 
 HRESULT CDebuggableTalmicScriptEngine::CreateBlock(std::wstring_view code,

@@ -23,7 +23,7 @@ class CDebuggableTalmicScriptEngine
  public:
   ~CDebuggableTalmicScriptEngine() override;
 
-  // IScriptEngine. A reset ends debugging until the next site is set.
+  // IScriptEngine. Debugging goes on through resets, and ends when the site is taken away.
   HRESULT SetSite(IActiveScriptSite* site) override;
   HRESULT Reset() override;
 
@@ -64,6 +64,10 @@ class CDebuggableTalmicScriptEngine
 
  private:
   HRESULT OnInstruction(SourcePosition position, bool breakpoint) override;
+
+  // While there is a site, what the debugger is told of follows the current context.
+  HRESULT AttachDebugger();
+  void DetachDebugger();
 
   CDebuggableScriptEngineFramework m_debugger;
   BreakControl m_breaks;

@@ -125,6 +125,28 @@ TEST_F(Debugging, BreaksStepsAndContinues) {
   }
 }
 
+TEST_F(Debugging, FollowsTheEngineThroughResets) {
+  Initialize();
+  MoveTo(SCRIPTSTATE_CONNECTED);
+  site->onStateChange = [&](SCRIPTSTATE state) {
+    if (state == SCRIPTSTATE_INITIALIZED && application.nodes.empty()) Parse(L"Host.Note 0");
+  };
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  ASSERT_EQ(application.nodes.size(), 2u);
+  EXPECT_FALSE(application.nodes[0]->provider);
+  ULONG lines, characters;
+  Document()->GetSize(&lines, &characters);
+  EXPECT_EQ(characters, 11u) << "the text kept through the reset";
+  MoveTo(SCRIPTSTATE_STARTED);
+
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  Parse(kThreeLines);
+  EXPECT_EQ(CodeAt(2)->SetBreakPoint(BREAKPOINT_ENABLED), S_OK);
+  Notes();
+  MoveTo(SCRIPTSTATE_STARTED);
+  EXPECT_EQ(Notes(), "1 breakpoint 2 3 started");
+}
+
 TEST_F(Debugging, AnAbortEndsTheRunPastOnError) {
   Initialize();
   MoveTo(SCRIPTSTATE_STARTED);
