@@ -93,25 +93,36 @@ bool Emitter::DefineLabel(const SymbolRecord& label) {
 }
 
 void Emitter::EmitJumpToLabel(Opcode op, const SymbolRecord& label) {
-  m_labelJumps.push_back({Emit(op), &label});
+  JumpsInScope().push_back({Emit(op), &label});
 }
 
 void Emitter::ResolveLabels() {
-  const Labels& labels = LabelsInScope();
-  for (const auto& [jump, label] : m_labelJumps) {
-    const auto found = labels.find(label);
-    if (found == labels.end()) {
-      m_ctx.nLine = m_program[jump].line;
-      m_ctx.RaiseError(E_SCRIPT_LABEL_NOT_DEFINED);
-      break;
-    }
-    m_program[jump].c = found->second;
-  }
-  m_labelJumps.clear();
+  const bool inProcedure = m_ctx.symbols.InProcedure();
+  Resolve(JumpsInScope(), LabelsInScope(), inProcedure);
+}
+
+void Emitter::ResolveModuleLabels() { Resolve(m_moduleJumps, m_moduleLabels, true); }
+
+void Emitter::Resolve(std::vector<LabelJump>& jumps, const Labels& labels, bool mustFind) {
+  std::erase_if(jumps, [&](const LabelJump& jump) {
+    const auto found = labels.find(jump.pLabel);
+    if (found != labels.end()) m_program[jump.nJump].c = found->second;
+    return found != labels.end();
+  });
+  if (jumps.empty() || !mustFind) return;
+  const Instruction& first = m_program[jumps.front().nJump];
+  m_ctx.nLine = first.line;
+  m_ctx.nCurrentPiece = first.piece;
+  m_ctx.RaiseError(E_SCRIPT_LABEL_NOT_DEFINED);
+  jumps.clear();
 }
 
 Emitter::Labels& Emitter::LabelsInScope() {
   return m_ctx.symbols.InProcedure() ? m_procedureLabels : m_moduleLabels;
+}
+
+std::vector<Emitter::LabelJump>& Emitter::JumpsInScope() {
+  return m_ctx.symbols.InProcedure() ? m_procedureJumps : m_moduleJumps;
 }
 
 }  // namespace talmic

@@ -68,12 +68,16 @@ class Emitter {
   void EmitLoopEnd();
   void EmitLoopEndIfFalse(int condition);
 
-  // --- Labels. A procedure's labels are its own; the module's last for the whole compile.
+  // --- Labels. A procedure's labels are its own; the module's last for the whole compile, so a
+  // jump of the module's code may go to a label further down.
 
   // False for a label that is defined already.
   bool DefineLabel(const SymbolRecord& label);
   void EmitJumpToLabel(Opcode op, const SymbolRecord& label);
+  // At the end of a procedure or a line of the module's code.
   void ResolveLabels();
+  // At the end of the compile: what the module's code still jumps to is not defined.
+  void ResolveModuleLabels();
   void ForgetProcedureLabels() { m_procedureLabels.clear(); }
 
  private:
@@ -92,12 +96,16 @@ class Emitter {
   void CloseFor(Opcode next, int step);
   void CloseLoop();
   Labels& LabelsInScope();
+  std::vector<LabelJump>& JumpsInScope();
+  // Leaves the jumps whose label is not defined yet, or raises for the first.
+  void Resolve(std::vector<LabelJump>& jumps, const Labels& labels, bool mustFind);
 
   Context& m_ctx;
   Program& m_program;
   std::vector<int> m_temporaries;
   std::vector<Loop> m_loops;
-  std::vector<LabelJump> m_labelJumps;
+  std::vector<LabelJump> m_moduleJumps;
+  std::vector<LabelJump> m_procedureJumps;
   Labels m_moduleLabels;
   Labels m_procedureLabels;
 };

@@ -140,6 +140,7 @@ bool CodeGenerator::NeedsGuard() const {
 
 // So does a script that turns out to have nothing but declarations and procedures.
 void CodeGenerator::FinishModule() {
+  m_emit.ResolveModuleLabels();
   if (!m_ctx.HasOption(TAL_OPTION_SCRIPT_ENGINE)) m_emit.DropFirstGuardIfNoCodeFollows();
 }
 

@@ -126,6 +126,7 @@ TEST(SemanticError, ControlFlow) {
       {"Sub f\nHere:\nEnd Sub\nSub g\n GoTo Here\n Beep\nEnd Sub", 5, E_SCRIPT_LABEL_NOT_DEFINED},
       {"Here:\nSub f\n On Error GoTo Here\nEnd Sub", 3, E_SCRIPT_LABEL_NOT_DEFINED},
       {"Sub f\n Resume Nowhere\nEnd Sub", 2, E_SCRIPT_LABEL_NOT_DEFINED},
+      {"GoSub Later\nSub f\nLater:\nEnd Sub\nPrint 1", 1, E_SCRIPT_LABEL_NOT_DEFINED},
   });
   ExpectRefused({{"Dim a\na = 1", 2, E_SCRIPT_CANNOT_COMPLETE, "Invalid outside procedure"}},
                 TAL_OPTION_PROCEDURES_ONLY);
