@@ -172,5 +172,56 @@ TEST(HostTypeLibrary, LendsItsConstantsAndClasses) {
   EXPECT_EQ(script.Output(), "8");
 }
 
+// Whatever holds the object holds one reference, for as long as it holds it.
+TEST_F(MemberCall, KeepsOneReferenceForEachHolder) {
+  TestObject probe;
+  probe.Define(L"Count", [&](const Call& call) {
+    call.result->vt = VT_I4;
+    call.result->lVal = host.references;
+    return S_OK;
+  });
+  talSetGlobalObjectVarW(script, L"probe", &probe);
+  EXPECT_EQ(Run(R"(Dim start, kept(3) As Object, mixed()
+                   start = probe.Count
+                   Main
+                   Sub Show
+                     Print probe.Count - start
+                   End Sub
+                   Sub Main
+                     Set kept(0) = host: Set kept(1) = host: Show
+                     For Each e In kept
+                       Exit For
+                     Next
+                     Show
+                     Set e = Nothing: Erase kept: Show
+                     Deep 2: Show
+                     Dim o As Object
+                     SetIt o: Show
+                     Set o = Nothing
+                     ReDim mixed(1)
+                     mixed(0) = host.Self: Show
+                     ReDim mixed(1): Keep: Keep: Show
+                     x = Make(): Show
+                     Set x = Make(): x = Empty: Show
+                   End Sub
+                   Sub Deep(n)
+                     Dim local As Object
+                     Set local = host
+                     If n > 0 Then Deep n - 1 Else Show
+                   End Sub
+                   Sub SetIt(p As Object)
+                     Set p = host
+                   End Sub
+                   Sub Keep
+                     Static s As Object
+                     Set s = host
+                   End Sub
+                   Function Make() As Object
+                     Set Make = host.Self
+                   End Function)"),
+            "2\n3\n0\n3\n0\n1\n1\n1\n2\n1");
+  script.Free();
+}
+
 }  // namespace
 }  // namespace talmic::test
