@@ -2,6 +2,8 @@
 
 #include "core/compiler/emitter.h"
 
+#include <algorithm>
+
 #include "core/context.h"
 
 namespace talmic {
@@ -40,24 +42,27 @@ void Emitter::DropFirstGuardIfNoCodeFollows() {
 
 void Emitter::EmitForHead(Opcode op, int a, int b) {
   const int head = Emit(op, a, b);
-  m_loops.push_back({.nHead = head, .nTop = head, .exits = {}});
+  m_loops.push_back({.kind = LoopKind::For, .nHead = head, .nTop = head, .exits = {}});
 }
 
 void Emitter::EmitLoopCondition(int condition, int top) {
   const int head = Emit(OP_LOOP_IF_FALSE, condition, top);
-  m_loops.push_back({.nHead = head, .nTop = top, .exits = {head}});
+  m_loops.push_back({.kind = LoopKind::Do, .nHead = head, .nTop = top, .exits = {head}});
 }
 
 void Emitter::OpenLoop() {
-  m_loops.push_back({.nHead = kNoOperand, .nTop = GetPosition(), .exits = {}});
+  m_loops.push_back(
+      {.kind = LoopKind::Do, .nHead = kNoOperand, .nTop = GetPosition(), .exits = {}});
 }
 
-void Emitter::EmitExitJump() {
-  if (m_loops.empty()) {
+void Emitter::EmitExitJump(LoopKind kind) {
+  const auto loop = std::find_if(m_loops.rbegin(), m_loops.rend(),
+                                 [kind](const Loop& open) { return open.kind == kind; });
+  if (loop == m_loops.rend()) {
     m_ctx.RaiseError(E_SCRIPT_EXIT_OUTSIDE_LOOP);
     return;
   }
-  m_loops.back().exits.push_back(Emit(OP_JUMP_OUT, m_loops.back().nHead));
+  loop->exits.push_back(Emit(OP_JUMP_OUT, loop->nHead));
 }
 
 void Emitter::EmitNext() { CloseFor(OP_NEXT, kNoOperand); }

@@ -11,6 +11,9 @@ namespace talmic {
 
 class Context;
 
+// Exit For leaves the innermost For or For Each, Exit Do the innermost Do or While.
+enum class LoopKind : uint8_t { Do, For };
+
 // Every instruction gets the Context's current line. Whatever returns an int returns the index of
 // the instruction that it appended.
 class Emitter {
@@ -61,7 +64,7 @@ class Emitter {
   // `top` is where the code of the condition begins.
   void EmitLoopCondition(int condition, int top);
   void OpenLoop();
-  void EmitExitJump();
+  void EmitExitJump(LoopKind kind);
 
   void EmitNext();
   void EmitNextStep(int step);
@@ -82,6 +85,7 @@ class Emitter {
 
  private:
   struct Loop {
+    LoopKind kind;
     int nHead;  // the instruction that tests; none in a Do without a leading condition
     int nTop;   // where each round begins
     std::vector<int> exits;

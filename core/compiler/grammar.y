@@ -482,7 +482,7 @@ jump
   : EndStmt                                         { $$ = NODE(End); }
   | Stop                                            { $$ = NODE(Stop); }
   | Exit Do                                         { $$ = NODE(ExitLoop); }
-  | Exit For                                        { $$ = NODE(ExitLoop); }
+  | Exit For                                        { $$ = parser.Node(NodeKind::ExitLoop, {}, 1); }
   | Exit Function                                   { $$ = NODE(ExitSub); }
   | Exit Sub                                        { $$ = NODE(ExitSub); }
   | GoTo DeclaredLabelName                          { $$ = NODE(GoTo); }

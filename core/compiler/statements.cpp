@@ -78,7 +78,7 @@ void CodeGenerator::DispatchStatement(ParseNode& node) {
     case NodeKind::ObjectRef:
       return;  // a Next, or a name after it
     case NodeKind::ExitLoop:
-      return m_emit.EmitExitJump();
+      return m_emit.EmitExitJump(node.nValue ? LoopKind::For : LoopKind::Do);
     case NodeKind::ExitSub:
       m_emit.Emit(OP_RETURN);
       return;

@@ -123,6 +123,7 @@ TEST(SemanticError, Assignments) {
 TEST(SemanticError, ControlFlow) {
   ExpectRefused({
       {"Sub f\n If 1 Then Exit Do\nEnd Sub", 2, E_SCRIPT_EXIT_OUTSIDE_LOOP},
+      {"For i = 1 To 2\nNext\nDo\n Exit For\nLoop", 4, E_SCRIPT_EXIT_OUTSIDE_LOOP},
       {"Sub f\nHere:\nEnd Sub\nSub g\n GoTo Here\n Beep\nEnd Sub", 5, E_SCRIPT_LABEL_NOT_DEFINED},
       {"Here:\nSub f\n On Error GoTo Here\nEnd Sub", 3, E_SCRIPT_LABEL_NOT_DEFINED},
       {"Sub f\n Resume Nowhere\nEnd Sub", 2, E_SCRIPT_LABEL_NOT_DEFINED},
