@@ -120,6 +120,39 @@ TEST(Source, AFailedCompileDoesNotTurnIntoSuccess) {
   EXPECT_EQ(talGetScriptDispatch(script, &dispatch), E_SCRIPT_WRONG_STATE);
 }
 
+TEST(Context, StaysUsableAfterEachKindOfFailure) {
+  TestObject host;
+  Script script;
+  talSetGlobalObjectVarW(script, L"Host", &host);
+  ASSERT_EQ(script.Compile("Declare Sub Nowhere Lib \"no such library\" ()\n"
+                           "Sub Load\nNowhere\nEnd Sub\n"
+                           "Sub Ask\nHost.Fail\nEnd Sub\n"
+                           "Function Twice(n)\nTwice = n * 2\nEnd Function\n"),
+            S_OK);
+  const auto twice = [&] {
+    VARIANT number{.vt = VT_I4, .lVal = 21};
+    DISPPARAMS arguments{&number, nullptr, 1, 0};
+    OwnedVariant result;
+    EXPECT_EQ(talCallFunctionA(script, "Twice", &arguments, &result), S_OK);
+    EXPECT_EQ(result.lVal, 42);
+  };
+
+  Script other;
+  const TalContext freed = other;
+  other.Free();
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(talCallFunctionA(freed, "Twice", nullptr, nullptr), E_HANDLE);
+  EXPECT_EQ(talCallFunctionA(nullptr, "Twice", nullptr, nullptr), E_HANDLE);
+  EXPECT_EQ(talAddFileA(script, "missing.tb"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  twice();
+  EXPECT_EQ(talCallFunctionA(script, "Load", nullptr, nullptr), E_SCRIPT_RUNTIME);
+  EXPECT_EQ(script.LastError().number, 48);
+  twice();
+  EXPECT_EQ(talCallFunctionA(script, "Ask", nullptr, nullptr), DISP_E_EXCEPTION);
+  EXPECT_EQ(script.LastError().number, 1234);
+  twice();
+}
+
 TEST(Context, FreedFromItsOwnCallbackLivesUntilTheRunEnds) {
   TestObject host;
   Script script;
