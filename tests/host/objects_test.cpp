@@ -67,6 +67,21 @@ TEST(Calls, FillInWhatIsLeftOutAndIgnoreWhatIsOver) {
   EXPECT_TRUE(upper.vt == VT_BSTR && BstrView(upper.bstrVal) == L"WORD");
 }
 
+TEST(Calls, TakeABooleanVariantAsAnInteger) {
+  Script script;
+  ASSERT_EQ(script.Compile("Dim held\nFunction Kind(v)\nKind = TypeName(v) & v\nEnd Function\n"),
+            S_OK);
+  VARIANT truth{.vt = VT_BOOL, .boolVal = VARIANT_TRUE};
+  DISPPARAMS arguments{&truth, nullptr, 1, 0};
+  OwnedVariant result;
+  EXPECT_EQ(talCallFunctionA(script, "Kind", &arguments, &result), S_OK);
+  EXPECT_TRUE(result.vt == VT_BSTR && BstrView(result.bstrVal) == L"Integer-1");
+
+  EXPECT_EQ(talSetGlobalVariantVarA(script, "held", truth), S_OK);
+  EXPECT_EQ(talGetGlobalVariantVarA(script, "held", &result), S_OK);
+  EXPECT_TRUE(result.vt == VT_I2 && result.iVal == -1);
+}
+
 TEST(ScriptDispatch, CallsProceduresAndOutlivesTheHandle) {
   TestObject witness;
   Script script;
