@@ -180,8 +180,7 @@ HRESULT BindObjectVar(Context&, Variable& cell, IDispatch** storage) {
 
 HRESULT BindArrayVar(Context&, Variable& cell, SAFEARRAY** storage) {
   const VARTYPE element = cell.GetBaseType();
-  const bool fits =
-      !*storage || (*storage)->cbElements == ElementSize(element, cell.GetRecordType());
+  const bool fits = !*storage || HoldsElementsOf(**storage, element, cell.GetRecordType());
   return fits ? BindAs(VT_ARRAY | element, cell, storage) : DISP_E_TYPEMISMATCH;
 }
 

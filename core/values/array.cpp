@@ -185,4 +185,10 @@ void DestroyArray(const TypeDesc* recordType, SAFEARRAY* array) noexcept {
   SafeArrayDestroy(array);
 }
 
+bool HoldsElementsOf(const SAFEARRAY& array, VARTYPE element, const TypeDesc* recordType) {
+  constexpr USHORT kOwnedParts = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT;
+  return array.cDims > 0 && array.cbElements == ElementSize(element, recordType) &&
+         (array.fFeatures & kOwnedParts) == FeaturesOf(element);
+}
+
 }  // namespace talmic

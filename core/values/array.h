@@ -39,6 +39,10 @@ void EraseArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* array) n
 
 void DestroyArray(const TypeDesc* recordType, SAFEARRAY* array) noexcept;
 
+// True when the elements have the size and the owned parts of the script's `element`: an array
+// that comes from outside may be read and released only then.
+bool HoldsElementsOf(const SAFEARRAY& array, VARTYPE element, const TypeDesc* recordType);
+
 inline bool IsFixedArray(const SAFEARRAY* array) {
   return array && (array->fFeatures & FADF_FIXEDSIZE);
 }

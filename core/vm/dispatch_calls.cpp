@@ -1,8 +1,10 @@
 // Calls whose arguments travel as DISPPARAMS: members of objects, and undefined procedures.
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 #include "core/context.h"
+#include "core/values/array.h"
 #include "core/vm/foreign_calls.h"
 #include "core/vm/lent_value.h"
 #include "platform/text.h"
@@ -31,13 +33,25 @@ class DispatchArguments {
 
   void TakeBack(Context& ctx) {
     for (LentValue& value : m_lent) value.TakeBack(ctx);
+    for (const auto& [cell, lent] : m_arrays) RefuseForeignArray(ctx, *cell, lent);
   }
 
  private:
   static constexpr size_t kInlineArguments = 8;
 
-  static void ArgumentToVariant(Context& ctx, Variable& cell, bool byValue, LentValue& lent,
-                                VARIANT& out) {
+  // The callee may put another array in the place of one that it gets, but only of the same type:
+  // the script would read and release any other with the wrong layout.
+  static void RefuseForeignArray(Context& ctx, Variable& cell, const SAFEARRAY* lent) {
+    SAFEARRAY** slot = cell.ArraySlot();
+    if (!slot || !*slot || *slot == lent) return;
+    const Value array = cell.Read();
+    if (HoldsElementsOf(**slot, BaseType(array.type), array.pType)) return;
+    SafeArrayDestroy(std::exchange(*slot, nullptr));
+    ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
+  }
+
+  void ArgumentToVariant(Context& ctx, Variable& cell, bool byValue, LentValue& lent,
+                         VARIANT& out) {
     const Value value = cell.Read();
     if (byValue || cell.HoldsOwnValue()) return value.CopyToVariant(ctx, out);
     if (value.type == VT_USERDEFINED) {
@@ -46,6 +60,7 @@ class DispatchArguments {
     } else if (value.IsArray()) {
       out.vt = VT_BYREF | value.type;
       out.pparray = cell.ArraySlot();
+      m_arrays.emplace_back(&cell, *out.pparray);
     } else {
       const VARTYPE type = cell.StoredType() == VT_VARIANT ? VARTYPE{VT_VARIANT} : value.type;
       out.vt = VT_BYREF | type;
@@ -57,6 +72,7 @@ class DispatchArguments {
   std::pmr::monotonic_buffer_resource m_memory{m_room, sizeof m_room};
   std::pmr::vector<OwnedVariant> m_variants;
   std::pmr::vector<LentValue> m_lent;
+  std::vector<std::pair<Variable*, SAFEARRAY*>> m_arrays;  // passed by reference, as lent
   DISPID m_putId = DISPID_PROPERTYPUT;
   DISPPARAMS m_params{};
 };

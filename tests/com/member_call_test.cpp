@@ -77,6 +77,31 @@ TEST_F(MemberCall, BindsNamedArguments) {
   EXPECT_EQ(Run("Print host.Digits(1, last:=3, middle:=2)"), "123");
 }
 
+// A callee may replace an array that it gets by reference, but only with one of its type.
+TEST_F(MemberCall, TakesBackOnlyAnArrayOfItsOwnType) {
+  host.Define(L"Replace", [](const Call& call) {
+    SAFEARRAY*& array = *call.Argument(0).pparray;
+    const VARTYPE type = call.Argument(1).iVal;
+    SafeArrayDestroy(std::exchange(array, SafeArrayCreateVector(type, 0, 3)));
+    LONG index = 2;
+    LONG seven = 7;
+    if (type == VT_I4) SafeArrayPutElement(array, &index, &seven);
+    return S_OK;
+  });
+  const std::tuple<const char*, VARTYPE, const char*> kCases[] = {
+      {"Dim a() As Long", VT_I4, "2 7"},        {"Dim a(5) As Long", VT_BSTR, "13"},
+      {"Dim a(5) As String", VT_I4, "13"},      {"Dim a(5) As Object", VT_I4, "13"},
+      {"Dim a(5) As Object", VT_UNKNOWN, "13"},
+  };
+  for (const auto& [declaration, type, output] : kCases) {
+    Script script;
+    talSetGlobalObjectVarW(script, L"host", &host);
+    script.Run(std::string(declaration) + "\nOn Error Resume Next\nhost.Replace a, " +
+               std::to_string(type) + "\nIf Err Then Print Err.Number Else Print UBound(a), a(2)");
+    EXPECT_EQ(script.Output(), output) << declaration << " " << type << script.LastError();
+  }
+}
+
 TEST_F(MemberCall, TakesMoreArgumentsThanFitInline) {
   host.Define(L"Last", [](const Call& call) {
     return VariantCopyInd(call.result, &call.Argument(call.arguments.cArgs - 1));

@@ -69,6 +69,9 @@ TEST_F(Globals, RefuseWhatDoesNotFit) {
   EXPECT_EQ(talSetGlobalLongRefA(script, "l", nullptr), E_INVALIDARG);
   EXPECT_EQ(talSetGlobalLongRefA(script, "i", &l), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(talSetGlobalLongRefA(script, "a", &l), DISP_E_TYPEMISMATCH);
+  SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 4);
+  EXPECT_EQ(talSetGlobalArrayRefA(script, "a", &texts), DISP_E_TYPEMISMATCH);
+  SafeArrayDestroy(texts);
   EXPECT_EQ(talGetGlobalArrayElementA(script, "l", &l, &l), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(talGetGlobalArrayElementA(script, "a", &l, &l), DISP_E_BADINDEX);
   EXPECT_EQ(talSetGlobalFixedStringRefA(script, "s", ansi), E_FAIL);
