@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/com_ptr.h"
 #include "platform/variant.h"
 #include "tests/support/desktop.h"
 #include "tests/support/language_case.h"
@@ -90,6 +91,8 @@ std::string Counted(std::string_view text) {
 
 std::string Entry(std::string_view name, int type) { return Counted(name) + Word(type); }
 
+constexpr int kDialogType = 92;
+
 // `lastWords` are the entry, the target, the extra and the address.
 std::string Procedure(int kind, VARTYPE result, int arguments, int firstOptional,
                       std::array<int, 4> lastWords) {
@@ -147,6 +150,98 @@ TEST(Image, HasTheBytesOfVersion11) {
   EXPECT_EQ(at, image.size());
 }
 
+// A template's position and size of a window, and a text that ends in NUL.
+std::string Area(int x, int y, int width, int height) {
+  return Word(x) + Word(y) + Word(width) + Word(height);
+}
+
+std::string Text(std::string_view text) { return Counted(text).substr(2) + Word(0); }
+
+// What follows the type of the dialog `name`: its template, its record and the names.
+std::string DialogIn(const std::string& image, std::string_view name) {
+  const size_t at = image.find(Entry(name, kDialogType));
+  return at == std::string::npos ? "" : image.substr(at + Entry(name, kDialogType).size());
+}
+
+uint32_t LongAt(const std::string& bytes, size_t offset) {
+  uint32_t n = 0;
+  if (offset + sizeof n <= bytes.size()) std::memcpy(&n, &bytes[offset], sizeof n);
+  return n;
+}
+
+TEST(Image, HoldsADialogAsItsTemplateAndRecord) {
+  Script script;
+  ASSERT_EQ(script.Compile(R"(Begin Dialog D 200, 100, "Ab", .F
+                                CheckBox 1, 2, 30, 10, "C", .Tick
+                                OKButton 1, 14, 30, 14
+                              End Dialog
+                              Function F(id, action, value)
+                              End Function)"),
+            S_OK);
+  const std::string head =
+      Long(0x10C80800) + Long(0) + Word(2) + Area(0, 0, 200, 100) + Word(0) + Word(0) + Text("Ab");
+  const std::string check = Long(0x50014003) + Long(0) + Area(1, 2, 30, 10) + Word(0x0300) +
+                            Word(0xFFFF) + Word(0x80) + Text("C") + Word(0);
+  const std::string ok = Long(0x50014001) + Long(0) + Area(1, 14, 30, 14) + Word(0x0901) +
+                         Word(0xFFFF) + Word(0x80) + Text("OK") + Word(0) + Word(0);
+  const std::string dialogTemplate = head + check + ok;
+  const std::string dialog = DialogIn(ImageOf(script), "D");
+  ASSERT_EQ(dialog.substr(0, 2 + dialogTemplate.size()),
+            Word(dialogTemplate.size()) + dialogTemplate);
+
+  // Symbols are numbered by the compiling context. A procedure's DISPID is its symbol's number.
+  CComPtr2<IDispatch> dispatch;
+  ASSERT_EQ(talGetScriptDispatch(script, dispatch.Put()), S_OK);
+  const wchar_t* function = L"F";
+  DISPID functionSymbol = 0;
+  ASSERT_EQ(
+      dispatch->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(&function), 1, 0, &functionSymbol),
+      S_OK);
+  const std::string record = dialog.substr(2 + dialogTemplate.size());
+  const uint32_t tickSymbol = LongAt(record, 28);
+  EXPECT_GT(tickSymbol, 0u);
+  const uint32_t kButtonFace = 0x8000000F, kOkSymbol = 168;
+  const std::string expected =
+      Long(0) + Long(0) + Long(kButtonFace) + Long(0) + Long(functionSymbol) + Long(2) +
+      Long(kButtonFace) + Long(tickSymbol) + Long(0) + Long(0) + Long(0) + Long(kButtonFace) +
+      Long(kOkSymbol) + Long(0) + Long(-1) + Long(-1) + std::string(20, '\0') + Counted("F") +
+      Counted("Tick") + Counted("OK");
+  EXPECT_EQ(record.substr(0, expected.size()), expected);
+}
+
+// A form's record holds the entries of its controls, which follow those of its property lines.
+TEST(Image, HoldsAFormsControlsWhereItsPropertiesPutThem) {
+  const std::string image = ImageOf(R"(Begin VB.Form Form1
+                                         Caption = "A form"
+                                         Width = 4800
+                                         ClientHeight = 300
+                                         ClientWidth = 4680
+                                         Begin VB.TextBox Name1
+                                           Left = -600
+                                           ClientTop = 300
+                                           ClientLeft = 60
+                                           Height = 360
+                                         End
+                                       End)");
+  const std::string head = Long(0x10C80000) + Long(0) + Word(1) + Area(0, 0, 252, 172) + Word(0) +
+                           Word(0) + Text("A form");
+  const std::string box = Long(0x50800000) + Long(0) + Area(-20, -266, -46, 12) + Word(0x0E04) +
+                          Word(0xFFFF) + Word(0x81) + Text("") + Word(0) + Word(0);
+  const std::string dialogTemplate = head + box;
+  const std::string form = DialogIn(image, "Form1");
+  ASSERT_EQ(form.substr(0, 2 + dialogTemplate.size()),
+            Word(dialogTemplate.size()) + dialogTemplate);
+
+  const std::string record = form.substr(2 + dialogTemplate.size());
+  const std::string recordHead = Long(0) + Long(0) + Long(0xC0C0C0) + Long(1) + Long(-1) + Long(5);
+  EXPECT_EQ(record.substr(0, recordHead.size()), recordHead);
+  EXPECT_GT(LongAt(record, 28), 0u);  // the symbol of its name
+  EXPECT_GT(LongAt(record, 32), 0u);  // the slot of its field
+  EXPECT_EQ(record.substr(36, 8), Long(4) + Long(0));
+  EXPECT_EQ(record.substr(44, 20 + 2 + Counted("Name1").size()),
+            std::string(20, '\0') + Counted("") + Counted("Name1"));
+}
+
 TEST(Image, ReportsRoomToSpareForARecord) {
   Script script;
   ASSERT_EQ(script.Compile("Type Box \n n As Long \n End Type \n Dim b As Box"), S_OK);
@@ -179,6 +274,17 @@ TEST(Image, ComesBackFromAFileWithItsGlobalsAndProcedures) {
     DISPPARAMS arguments{.rgvarg = &total, .cArgs = 1};
     EXPECT_EQ(talCallFunctionA(loaded, "twice", &arguments, &twice), S_OK);
     EXPECT_EQ(twice.lVal, 16);
+
+    CComPtr2<IDispatch> dispatch;
+    ASSERT_EQ(talGetScriptDispatch(loaded, dispatch.Put()), S_OK);
+    const wchar_t* name = L"Twice";
+    DISPID id = DISPID_UNKNOWN;
+    OwnedVariant result;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(&name), 1, 0, &id), S_OK);
+    EXPECT_EQ(
+        dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &arguments, &result, nullptr, nullptr),
+        S_OK);
+    EXPECT_EQ(result.lVal, 16);
 
     EXPECT_EQ(talLoadCompiledCodeA(loaded, "sample.image"), E_FAIL);
   }
