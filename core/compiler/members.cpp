@@ -99,8 +99,6 @@ int CodeGenerator::EmitItemCall(int object, ParseNode* arguments, Use use, int v
 // Each use of a member is a procedure of its own. The value of a put is its last argument.
 int CodeGenerator::EmitLateBoundCall(int object, const Member& member, ParseNode* arguments,
                                      Use use, int value) {
-  static constexpr WORD kInvokeFlags[] = {DISPATCH_METHOD, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                          DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF};
   const bool isPut = use == Use::Put || use == Use::PutRef;
   if (isPut) m_emit.EmitPushArg(value);
   const int count = isPut ? PushUnnamedArguments(arguments) + 1 : PushArguments(arguments);
@@ -111,7 +109,7 @@ int CodeGenerator::EmitLateBoundCall(int object, const Member& member, ParseNode
   desc.kind = ProcedureKind::Member;
   desc.nObjectSlot = object;
   desc.dispid = member.dispid;
-  desc.wInvokeFlags = kInvokeFlags[static_cast<int>(use)];
+  desc.wInvokeFlags = kMemberInvokeFlags[static_cast<int>(use)];
   m_emit.EmitCall(procedure, count);
   if (use != Use::Get) return m_ctx.nEmptySlot;
 

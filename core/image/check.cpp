@@ -79,7 +79,8 @@ class ImageChecker {
       case ProcedureKind::Script:
         return !procedure.name.empty() && CheckScriptProcedure(procedure);
       case ProcedureKind::Member:
-        return procedure.head.entry < m_nSlots;
+        return procedure.head.entry < m_nSlots &&
+               std::ranges::count(kMemberInvokeFlags, procedure.head.extra) == 1;
       default:
         return false;
     }

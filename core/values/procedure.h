@@ -28,6 +28,11 @@ struct BuiltinCall {
 };
 using BuiltinHandler = void (*)(BuiltinCall& call);
 
+// How compiled code invokes a member: to call it, to call or read it, to assign it, to Set it.
+inline constexpr WORD kMemberInvokeFlags[] = {DISPATCH_METHOD,
+                                              DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                              DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF};
+
 // The numbers are those of the compiled image.
 enum class ProcedureKind : uint32_t {
   Undefined = 0,  // called, but not defined so far
@@ -90,7 +95,7 @@ struct ProcedureDesc {
   int nObjectSlot = 0;
   DISPID dispid = DISPID_UNKNOWN;
   std::optional<ObjectIdentity> dispidSource;  // who gave `dispid`; none when the compiler did
-  WORD wInvokeFlags = 0;
+  WORD wInvokeFlags = 0;                       // one of kMemberInvokeFlags
 
   bool HasResult() const { return resultType != VT_EMPTY && resultType != VT_VOID; }
   VARTYPE GetReturnType() const {
