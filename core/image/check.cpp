@@ -20,12 +20,6 @@ bool IsSoundArray(const ArrayImage& array, size_t elementSize) {
          (array.nElementSize == elementSize && std::ranges::all_of(array.bounds, fitsLong));
 }
 
-bool IsSoundDialog(const DialogImage& dialog) {
-  return dialog.head.nEntries >= dialog.controls.size() &&
-         dialog.head.nEntries <= DialogInfo::kMaxEntries &&
-         DialogInfo{.dialogTemplate = dialog.dialogTemplate}.HasSoundTemplate();
-}
-
 class ImageChecker {
  public:
   ImageChecker(const Image& image, int firstSlot)
@@ -58,7 +52,7 @@ class ImageChecker {
   bool CheckValue(size_t index) {
     const ValueImage& value = m_image.values[index];
     if (value.type == kProcedureType) return !value.bLiteral;
-    if (value.type == kDialogType) return !value.bLiteral && IsSoundDialog(value.dialog);
+    if (value.type == kDialogType) return !value.bLiteral && CheckDialog(value.dialog);
     if (value.type == VT_NULL) return value.bLiteral;
     const VARTYPE element = value.type & ~VT_ARRAY;
     if (!IsDataType(element)) return false;
@@ -68,6 +62,23 @@ class ImageChecker {
     if (!type) return false;
     std::fill_n(&m_cells[index + 1], type->nCells, Cell{.bField = true});
     return IsSoundArray(value.array, ElementSize(element, &*type));
+  }
+
+  bool CheckDialog(const DialogImage& dialog) const {
+    return dialog.head.nEntries >= dialog.controls.size() &&
+           dialog.head.nEntries <= DialogInfo::kMaxEntries &&
+           DialogInfo{.dialogTemplate = dialog.dialogTemplate}.HasSoundTemplate() &&
+           std::ranges::all_of(dialog.controls, [&](const DialogEntry& control) {
+             return control.variable == 0 || IsField(control.variable);
+           });
+  }
+
+  // A dialog keeps a control's value in a Variant of its own.
+  bool IsField(int64_t slot) const {
+    const int64_t index = slot - m_nFirstSlot;
+    if (index < 0 || index >= std::ssize(m_image.values)) return false;
+    const ValueImage& value = m_image.values[index];
+    return value.type == VT_VARIANT && !value.bLiteral && !value.bByRef;
   }
 
   bool CheckProcedure(const ProcedureImage& procedure) {

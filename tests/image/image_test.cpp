@@ -399,6 +399,20 @@ TEST(Image, IsRefusedWhenItIsDamaged) {
   }
 }
 
+TEST(Image, IsRefusedWhenADialogKeepsAValueOutsideItsFields) {
+  const std::string image = ImageOf(
+      "Begin Dialog D 100, 50, \"D\" \n CheckBox 1, 1, 40, 10, \"C\", .c \n End Dialog \n"
+      "Dim v As D");
+  const std::string dialog = DialogIn(image, "D");
+  const size_t field = image.size() - dialog.size() + sizeof(WORD) + LOWORD(LongAt(dialog, 0)) + 32;
+  ASSERT_GT(LongAt(image, field), 0u);
+  for (const uint32_t slot : {1u, 60'000u}) {
+    Script script;
+    const std::string damaged = image.substr(0, field) + Long(slot) + image.substr(field + 4);
+    EXPECT_EQ(talSetCompiledCode(script, damaged.data()), E_SCRIPT_INVALID_IMAGE) << slot;
+  }
+}
+
 TEST(Image, LeavesNothingToBuildOnWhenMemoryRunsOutHalfway) {
   std::string text = "Sub Main \n Dim big(1 To 77) As Double \n";
   for (int i = 0; i < 500; ++i) text += "Dim local" + std::to_string(i) + " \n";
