@@ -86,6 +86,32 @@ End Function
   EXPECT_EQ(output, "0 -1\n-1 -1 0\n1");
 }
 
+TEST_F(Events, AVetoOfOkKeepsTheDialogOpenWithTheFieldsWritten) {
+  const char* const text = R"(Begin Dialog D 200, 100, "Veto", .F
+  TextBox 4, 4, 60, 12, .Who
+  TextBox 4, 20, 60, 12
+  OKButton 140, 4, 50, 14
+End Dialog
+Dim v As D
+Print Dialog(v), v.Who
+Function F(id As String, action As Integer, value As Integer) As Integer
+  Static vetoed
+  If id <> "OK" Or action <> 2 Or vetoed Then Exit Function
+  vetoed = True
+  F = 1
+  DlgFocus 1
+  Print v.Who, "<" & DlgFocus() & ">"
+End Function
+)";
+  const std::string output = Show(text, [&] {
+    Type(At(0), "hi");
+    Press("OK");
+    EXPECT_TRUE(IsWindowVisible(window));
+    Press("OK");
+  });
+  EXPECT_EQ(output, "hi <>\n-1 hi");
+}
+
 TEST_F(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }
