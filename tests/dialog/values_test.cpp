@@ -97,6 +97,20 @@ TEST_F(Values, TheLastOf255ControlsAreLikeTheFirst) {
   EXPECT_EQ(output, "0");
 }
 
+// All variables of one dialog type are one record, and each declaration gives it new fields.
+TEST_F(Values, TheLatestDeclarationHasTheFieldsThatTheDialogShows) {
+  const std::string text = DialogOf("TextBox 4, 4, 60, 12, .Who\nOKButton 4, 20, 50, 14\n") +
+                           "v.Who = \"first\"\nPrint v.Who\nDim w As D\nPrint IsEmpty(v.Who)\n"
+                           "w.Who = \"second\"\nDialog v\nPrint v.Who, w.Who";
+  const std::string output = Show(text, [&] {
+    EXPECT_EQ(WindowText(At(0)), "second");
+    SendMessageA(At(0), EM_SETSEL, 6, 6);
+    Type(At(0), "!");
+    Press("OK");
+  });
+  EXPECT_EQ(output, "first\nTrue\nsecond! second!");
+}
+
 TEST_F(Values, TextsGivenByNameShowTheVariable) {
   const std::string text =
       "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
