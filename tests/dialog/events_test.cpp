@@ -112,6 +112,23 @@ End Function
   EXPECT_EQ(output, "hi <>\n-1 hi");
 }
 
+// Without a Cancel button, Escape comes from no control, and not from the one with index 2.
+TEST_F(Events, EscapeWithoutACancelButtonNamesNoControl) {
+  const char* const text = R"(Begin Dialog D 200, 100, "Escape", .F
+  TextBox 4, 4, 60, 12, .Zero
+  TextBox 4, 20, 60, 12, .One
+  CheckBox 4, 36, 60, 12, "Two", .Two
+  OKButton 140, 4, 50, 14
+End Dialog
+Dim v As D
+Print Dialog(v)
+Function F(id As String, action As Integer, value As Integer) As Integer
+  If action = 2 Then Print "<" & id & ">", value
+End Function
+)";
+  EXPECT_EQ(Show(text, [&] { PressKey(VK_ESCAPE); }), "<> 2\n0");
+}
+
 TEST_F(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }
