@@ -16,7 +16,7 @@ class DialogTest : public testing::Test {
       window = shown;
       user();
     });
-    result = script.Run(text);
+    result = fromImage ? RunImage(text) : script.Run(text);
     EXPECT_TRUE(script.errors.empty() || expectsError) << script.LastError();
     return script.Output();
   }
@@ -47,6 +47,29 @@ class DialogTest : public testing::Test {
   HWND window = nullptr;
   HRESULT result = S_OK;
   bool expectsError = false;
+  bool fromImage = false;  // the script runs from its compiled image
+
+ private:
+  HRESULT RunImage(const std::string& text) {
+    Script source;
+    HRESULT hr = source.Compile(text);
+    DWORD size = 0;
+    if (SUCCEEDED(hr)) hr = talGetCompiledCodeSize(source, &size);
+    std::string image(size, '\0');
+    if (SUCCEEDED(hr)) hr = talGetCompiledCode(source, image.data(), size);
+    if (SUCCEEDED(hr)) hr = talSetCompiledCode(script, image.data());
+    return FAILED(hr) ? hr : talExecute(script);
+  }
 };
+
+// Runs each of its tests from the source and from the compiled image.
+class SourceAndImage : public DialogTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { fromImage = GetParam(); }
+};
+
+inline std::string SourceOrImage(const testing::TestParamInfo<bool>& info) {
+  return info.param ? "FromImage" : "FromSource";
+}
 
 }  // namespace talmic::test

@@ -5,7 +5,8 @@
 namespace talmic::test {
 namespace {
 
-using Events = DialogTest;
+class Events : public SourceAndImage {};
+using Breakpoints = DialogTest;
 
 // `body` is that of the dialog function F(id, action, value).
 std::string WithFunction(const std::string& body) {
@@ -30,7 +31,7 @@ End Function
 )";
 }
 
-TEST_F(Events, ReachTheDialogFunctionInOrder) {
+TEST_P(Events, ReachTheDialogFunctionInOrder) {
   const std::string body =
       "Static loaded\nIf action = 1 Then loaded = True\n"
       "If loaded And action < 4 Then Print id, action, value\n"
@@ -48,7 +49,7 @@ TEST_F(Events, ReachTheDialogFunctionInOrder) {
             "result -1 hi");
 }
 
-TEST_F(Events, FocusTellsWhichControlLostIt) {
+TEST_P(Events, FocusTellsWhichControlLostIt) {
   Show(WithFunction("If action = 4 Then Print id, value"), [&] {
     SetFocus(At(2));
     script.printed.clear();
@@ -58,7 +59,7 @@ TEST_F(Events, FocusTellsWhichControlLostIt) {
   });
 }
 
-TEST_F(Events, TheFunctionMayComeFirstAndShowADialogOfItsOwn) {
+TEST_P(Events, TheFunctionMayComeFirstAndShowADialogOfItsOwn) {
   const char* const text = R"(Outer
 Function Inside(id, action, value) As Integer
   If action = 1 Then Print DlgControlID("Deep"), DlgControlID("More")
@@ -86,7 +87,7 @@ End Function
   EXPECT_EQ(output, "0 -1\n-1 -1 0\n1");
 }
 
-TEST_F(Events, AVetoOfOkKeepsTheDialogOpenWithTheFieldsWritten) {
+TEST_P(Events, AVetoOfOkKeepsTheDialogOpenWithTheFieldsWritten) {
   const char* const text = R"(Begin Dialog D 200, 100, "Veto", .F
   TextBox 4, 4, 60, 12, .Who
   TextBox 4, 20, 60, 12
@@ -113,7 +114,7 @@ End Function
 }
 
 // Without a Cancel button, Escape comes from no control, and not from the one with index 2.
-TEST_F(Events, EscapeWithoutACancelButtonNamesNoControl) {
+TEST_P(Events, EscapeWithoutACancelButtonNamesNoControl) {
   const char* const text = R"(Begin Dialog D 200, 100, "Escape", .F
   TextBox 4, 4, 60, 12, .Zero
   TextBox 4, 20, 60, 12, .One
@@ -129,11 +130,11 @@ End Function
   EXPECT_EQ(Show(text, [&] { PressKey(VK_ESCAPE); }), "<> 2\n0");
 }
 
-TEST_F(Events, CancelCannotBeVetoed) {
+TEST_P(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }
 
-TEST_F(Events, AnErrorInTheFunctionClosesTheDialogAndEndsTheRun) {
+TEST_P(Events, AnErrorInTheFunctionClosesTheDialogAndEndsTheRun) {
   expectsError = true;
   EXPECT_EQ(Show(WithFunction("If action = 2 Then F = 1 / Len(\"\")"), [&] { Press("Check"); }),
             "");
@@ -142,19 +143,19 @@ TEST_F(Events, AnErrorInTheFunctionClosesTheDialogAndEndsTheRun) {
   EXPECT_EQ(script.LastError().number, 11);
 }
 
-TEST_F(Events, EndInTheFunctionEndsTheRun) {
+TEST_P(Events, EndInTheFunctionEndsTheRun) {
   EXPECT_EQ(Show(WithFunction("If action = 2 Then End"), [&] { Press("Check"); }), "");
   EXPECT_EQ(result, S_SCRIPT_END);
 }
 
-TEST_F(Events, TheCallersHandlerTakesAnErrorOfTheFunction) {
+TEST_P(Events, TheCallersHandlerTakesAnErrorOfTheFunction) {
   expectsError = true;
   const std::string text =
       "On Error Resume Next\n" + WithFunction("If action = 2 Then F = 1 / Len(\"\")");
   EXPECT_EQ(Show(text + "Print Err.Number", [&] { Press("Check"); }), "11");
 }
 
-TEST_F(Events, ABreakpointInTheFunctionClosesTheDialogAndPauses) {
+TEST_F(Breakpoints, InTheFunctionCloseTheDialogAndPause) {
   ASSERT_EQ(script.Compile(WithFunction("If action <> 2 Then Exit Function\nPrint id")), S_OK);
   ASSERT_EQ(talSetBreakpoint(script, 1, 17), S_OK);
   OnNextDialog([](HWND shown) { Click(FindChild(shown, "Check")); });
@@ -165,7 +166,7 @@ TEST_F(Events, ABreakpointInTheFunctionClosesTheDialogAndPauses) {
   EXPECT_EQ(script.Output(), "Ticked\nresult 0 ");
 }
 
-TEST_F(Events, DlgBuiltinsWorkTheControls) {
+TEST_P(Events, DlgBuiltinsWorkTheControls) {
   const std::string body = R"(If id <> "Push me" Or action <> 2 Then Exit Function
   F = 1
   Print DlgControlID("ticked"), DlgControlID("nope"), DlgControlHWND(99), DlgControlHWND(Empty)
@@ -194,7 +195,7 @@ TEST_F(Events, DlgBuiltinsWorkTheControls) {
   });
 }
 
-TEST_F(Events, AListWithoutASelectionHasNoText) {
+TEST_P(Events, AListWithoutASelectionHasNoText) {
   const std::string body = "If action = 2 Then Print \"<\" & DlgText(1) & \">\", DlgValue(1)";
   Show(WithFunction(body), [&] {
     SendMessageA(At(1), LB_SETCURSEL, -1, 0);
@@ -209,7 +210,7 @@ TEST(DlgBuiltins, FindNothingOutsideADialog) {
   EXPECT_EQ(ErrorOf("Print DlgControlHWND()").number, 5);
 }
 
-TEST_F(Events, AFormShowsItselfAndCallsProceduresByName) {
+TEST_P(Events, AFormShowsItselfAndCallsProceduresByName) {
   const char* const text = R"(VERSION 5.00
 Begin VB.Form Form1
    Caption = "A form"
@@ -252,6 +253,8 @@ End Function
   });
   EXPECT_EQ(output, "load 4\nchange x\ndone x");
 }
+
+INSTANTIATE_TEST_SUITE_P(, Events, testing::Bool(), SourceOrImage);
 
 }  // namespace
 }  // namespace talmic::test

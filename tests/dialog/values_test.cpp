@@ -5,7 +5,8 @@
 namespace talmic::test {
 namespace {
 
-using Values = DialogTest;
+class Values : public SourceAndImage {};
+using Templates = DialogTest;
 
 std::string DialogOf(const std::string& controls, const std::string& title = "\"Title\"") {
   return "Begin Dialog D 200, 100, " + title + "\n" + controls + "End Dialog\nDim v As D\n";
@@ -37,7 +38,7 @@ Sub Main
 End Sub
 )";
 
-TEST_F(Values, GoInAndComeBackWithOk) {
+TEST_P(Values, GoInAndComeBackWithOk) {
   const std::string output = Show(kEveryField, [&] {
     EXPECT_EQ(WindowText(window), "Fields");
     EXPECT_TRUE(Occupies(At(1), 4, 20, 60, 12));
@@ -57,11 +58,11 @@ TEST_F(Values, GoInAndComeBackWithOk) {
   EXPECT_EQ(output, "-1 Anna 1 2 1 2 five 0");
 }
 
-TEST_F(Values, APushButtonAnswersWithItsNumber) {
+TEST_P(Values, APushButtonAnswersWithItsNumber) {
   EXPECT_EQ(Show(kEveryField, [&] { Press("Second"); }), "2 Ann 0 1 0 2 own 1");
 }
 
-TEST_F(Values, CancelDropsWhatWasTyped) {
+TEST_P(Values, CancelDropsWhatWasTyped) {
   const std::string output = Show(kEveryField, [&] {
     Type(At(0), "lost");
     Press("Cancel");
@@ -69,7 +70,7 @@ TEST_F(Values, CancelDropsWhatWasTyped) {
   EXPECT_EQ(output, "0 Ann  1 0 2 own 0");
 }
 
-TEST_F(Values, AControlWithoutAFieldBindsNothing) {
+TEST_P(Values, AControlWithoutAFieldBindsNothing) {
   const std::string text = DialogOf(
       "TextBox 4, 4, 60, 12, .Kept\nTextBox 4, 20, 60, 12\n"
       "CheckBox 4, 36, 60, 12, \"Loose\"\nOKButton 4, 52, 50, 14\n");
@@ -83,7 +84,7 @@ TEST_F(Values, AControlWithoutAFieldBindsNothing) {
 }
 
 // The check box with index 233 has the identifier of a combo box's inner edit.
-TEST_F(Values, TheLastOf255ControlsAreLikeTheFirst) {
+TEST_P(Values, TheLastOf255ControlsAreLikeTheFirst) {
   const std::string text = DialogOf(
       "ComboBox 4, 4, 60, 40, items(), .Typed\n" + Repeated("Text 0, 0, 1, 1, \"\"\n", 232) +
       "CheckBox 70, 4, 60, 12, \"Late\", .Late\n" + Repeated("Text 0, 0, 1, 1, \"\"\n", 20) +
@@ -98,7 +99,7 @@ TEST_F(Values, TheLastOf255ControlsAreLikeTheFirst) {
 }
 
 // All variables of one dialog type are one record, and each declaration gives it new fields.
-TEST_F(Values, TheLatestDeclarationHasTheFieldsThatTheDialogShows) {
+TEST_P(Values, TheLatestDeclarationHasTheFieldsThatTheDialogShows) {
   const std::string text = DialogOf("TextBox 4, 4, 60, 12, .Who\nOKButton 4, 20, 50, 14\n") +
                            "v.Who = \"first\"\nPrint v.Who\nDim w As D\nPrint IsEmpty(v.Who)\n"
                            "w.Who = \"second\"\nDialog v\nPrint v.Who, w.Who";
@@ -111,7 +112,7 @@ TEST_F(Values, TheLatestDeclarationHasTheFieldsThatTheDialogShows) {
   EXPECT_EQ(output, "first\nTrue\nsecond! second!");
 }
 
-TEST_F(Values, TextsGivenByNameShowTheVariable) {
+TEST_P(Values, TextsGivenByNameShowTheVariable) {
   const std::string text =
       "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
       DialogOf("PushButton 4, 4, 60, 14, label\nPicture 4, 20, 40, 40, file, 0\n", "heading") +
@@ -123,7 +124,7 @@ TEST_F(Values, TextsGivenByNameShowTheVariable) {
   });
 }
 
-TEST_F(Values, StylesAndTheHostsFontAreApplied) {
+TEST_F(Templates, TakeStylesAndTheHostsFont) {
   talSetDialogFontA(script, 14, "Courier New");
   const std::string text = DialogOf(
       "TextBox 4, 4, 60, 12, .a\nTextBox 4, 20, 60, 12, .b, 1\nTextBox 4, 36, 60, 12, .c, 1, 32\n"
@@ -144,7 +145,7 @@ TEST_F(Values, StylesAndTheHostsFontAreApplied) {
   });
 }
 
-TEST_F(Values, ATextCannotPassForANumberInTheTemplate) {
+TEST_F(Templates, TakeNoTextForANumber) {
   talAppendTextW(script,
                  L"Begin Dialog D 99, 50, \"T\"\nPushButton 4, 4, 60, 14, \"\xFFFFStop\"\n");
   EXPECT_EQ(Show("End Dialog\nDim v As D\nPrint Dialog(v)",
@@ -177,6 +178,8 @@ TEST(Failures, AreErrorsAndNeverOk) {
   EXPECT_EQ(ErrorOf(records + DialogOf("ListBox 4, 4, 60, 40, items(), .c\n") + "Dialog v").number,
             13);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Values, testing::Bool(), SourceOrImage);
 
 }  // namespace
 }  // namespace talmic::test
