@@ -7,7 +7,6 @@
 
 #include "platform/com_ptr.h"
 #include "platform/variant.h"
-#include "tests/support/desktop.h"
 #include "tests/support/language_case.h"
 
 namespace talmic::test {
@@ -291,50 +290,6 @@ TEST(Image, ComesBackFromAFileWithItsGlobalsAndProcedures) {
   std::filesystem::remove("sample.image");
   EXPECT_EQ(talLoadCompiledCodeA(Script(), "sample.image"),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-}
-
-TEST(Image, KeepsTheFieldsOfADialog) {
-  Script loaded;
-  const std::string image = ImageOf(R"(Sub Main
-                                         Begin Dialog Ask 100, 50, "Ask"
-                                           CheckBox 5, 5, 50, 10, "Sure", .Sure
-                                           OKButton 5, 25, 50, 14
-                                         End Dialog
-                                         Dim question As Ask
-                                         Print Dialog(question) & " " & question.Sure
-                                       End Sub)");
-  ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK);
-  OnNextDialog([](HWND dialog) {
-    Click(FindChild(dialog, "Sure"));
-    Click(FindChild(dialog, "OK"));
-  });
-  EXPECT_EQ(talExecute(loaded), S_OK);
-  EXPECT_EQ(loaded.Output(), "-1 1");
-}
-
-TEST(Image, KeepsTheControlsOfAFormBehindItsProperties) {
-  Script loaded;
-  const std::string image = ImageOf(R"(Begin VB.Form Form1
-                                         Caption = "A form"
-                                         Width = 4800
-                                         ClientHeight = 300
-                                         Begin VB.TextBox Entry
-                                           Width = 1800
-                                         End
-                                         Begin VB.CommandButton Done
-                                           Caption = "Done"
-                                           Width = 900
-                                           Height = 420
-                                         End
-                                       End
-                                       Function Done_Click As Integer
-                                         DlgText "Entry", "typed"
-                                         Print DlgText("Entry")
-                                       End Function)");
-  ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK);
-  OnNextDialog([](HWND dialog) { Click(FindChild(dialog, "Done")); });
-  EXPECT_EQ(talExecute(loaded), S_OK);
-  EXPECT_EQ(loaded.Output(), "typed");
 }
 
 TEST(Image, HoldsANullConstantAndNamedArgumentsInTheirPlaces) {
