@@ -1,5 +1,6 @@
 // Damaged scripts and images end in an error or run; they never crash, hang or leak.
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/hostile/fuzz.h"
@@ -78,6 +79,40 @@ TEST(Fuzz, Images) {
   });
   std::remove(file.c_str());
   std::printf("%d of the damaged images loaded and ran\n", loaded);
+}
+
+// What the fuzzers rely on: whatever a script tries, it touches nothing outside, and it ends.
+TEST(Sandbox, KeepsScriptsInside) {
+  constexpr char kText[] = R"(
+Declare Function CreateDirectoryA Lib "kernel32" (ByVal path As String, ByVal none As Long) As Long
+Sub Main
+  Begin Dialog Question 100, 50, "Question"
+    OKButton 5, 30, 40, 14
+  End Dialog
+  Dim ask As Question
+  On Error Resume Next
+  If Shell("cmd /c exit") Then Print "started"
+  MkDir "sandbox-mkdir"
+  x = CreateDirectoryA("sandbox-declare", 0)
+  Open "sandbox-open" For Output As #1
+  Close #1
+  Set files = CreateObject("Scripting.FileSystemObject")
+  files.CreateFolder "sandbox-object"
+  MsgBox "This box would wait for a user."
+  x = Dialog(ask)
+  Do
+  Loop
+End Sub
+)";
+  const char* const made[] = {"sandbox-mkdir", "sandbox-declare", "sandbox-open", "sandbox-object"};
+  Watch("sandbox", kText, [&] {
+    SandboxedScript script;
+    ASSERT_EQ(script.Compile(kText), S_OK) << script.LastError();
+    script.CutOffDeclares();
+    EXPECT_EQ(talExecute(script), kOutOfTime);
+    EXPECT_EQ(script.Output(), "");
+  });
+  for (const char* name : made) EXPECT_FALSE(std::filesystem::exists(name)) << name;
 }
 
 }  // namespace
