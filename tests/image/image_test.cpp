@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/com_ptr.h"
 #include "platform/variant.h"
@@ -338,16 +339,20 @@ TEST(Image, IsRefusedWhereverItIsCutOff) {
 TEST(Image, IsRefusedWhenItIsDamaged) {
   const std::string image = ImageOf("Dim n As Long \n Again: \n n = 1 \n GoTo Again");
   const size_t move = image.size() - 36, jump = image.size() - 24;
-  const std::pair<size_t, char> damages[] = {
-      {16, 10},                            // the version
-      {image.find("n\0\x03\0"s) + 2, 14},  // a type
-      {move, 22},                          // an opcode
-      {move + 3, 9},                       // a slot
-      {jump + 6, 9},                       // a jump's target
+  const std::string call = ImageOf("Err.Raise 5, \"here\", \"there\"");
+  const size_t member = call.find(Procedure(7, VT_EMPTY, 3, -1, {}).substr(0, 24));
+  ASSERT_NE(member, call.npos);
+  const std::tuple<const std::string&, size_t, char> damages[] = {
+      {image, 16, 10},                                              // the version
+      {image, image.find("n\0\x03\0"s) + 2, 14},                    // a type
+      {image, move, 22},                                            // an opcode
+      {image, move + 3, 9},                                         // a slot
+      {image, jump + 6, 9},                                         // a jump's target
+      {call, member + 32, DISPATCH_METHOD | DISPATCH_PROPERTYPUT},  // how a member is invoked
   };
-  for (const auto& [offset, byte] : damages) {
+  for (const auto& [original, offset, byte] : damages) {
     Script script;
-    std::string damaged = image;
+    std::string damaged = original;
     damaged[offset] = byte;
     EXPECT_EQ(talSetCompiledCode(script, damaged.data()), E_SCRIPT_INVALID_IMAGE) << offset;
     EXPECT_EQ(script.LastError().message, "Error - Invalid file\n");
