@@ -225,11 +225,15 @@ SlotUses::SlotUses(const VariableStore& store, std::span<const Instruction> code
     : readOnce(store.Count()), scratch(store.Count()) {
   std::vector<int> reads(store.Count());
   std::vector<bool> writtenFreely(store.Count());
+  std::vector<bool> bound(store.Count());
   const auto note = [&](uint16_t op, OperandKind kind, int slot) {
     if (slot < 0 || slot >= store.Count()) return;
     if (kind == OperandKind::Source) ++reads[slot];
     if (kind == OperandKind::Dest && op != OP_CLEAR && !IsNumericOperator(op)) {
       writtenFreely[slot] = true;
+    }
+    if (kind == OperandKind::Dest && (op == OP_LOAD_ELEMENT || op == OP_FOR_EACH)) {
+      bound[slot] = true;
     }
   };
   for (const Instruction& in : code) {
@@ -248,7 +252,8 @@ SlotUses::SlotUses(const VariableStore& store, std::span<const Instruction> code
   for (int slot = 1; slot < store.Count(); ++slot) {
     if (store[slot].role != Role::Temporary) continue;
     readOnce[slot] = reads[slot] == 1;
-    scratch[slot] = !writtenFreely[slot];
+    scratch[slot] =
+        !writtenFreely[slot] || (Routine::HoldsOnlyNumbers(store[slot]) && !bound[slot]);
   }
 }
 

@@ -112,7 +112,7 @@ struct SlotUses {
   SlotUses(const VariableStore& store, std::span<const Instruction> code);
 
   std::vector<bool> readOnce;  // temporaries that one instruction reads
-  std::vector<bool> scratch;   // temporaries that only numeric operators write
+  std::vector<bool> scratch;   // temporaries that only ever hold a number they were given
 };
 
 // Fills in the steps' part for the fast loop (shortcuts.cpp).

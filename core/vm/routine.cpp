@@ -47,6 +47,18 @@ Routine::Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bo
     if (store[parameter.nSlot].FieldOwner() || std::ranges::count(m_parameters, cell)) return;
     m_parameters.push_back(cell);
   }
+
+  // A number passed by value is a copy that every call puts there.
+  for (size_t i = 0; i < m_parameters.size(); ++i) {
+    if (desc.params[i].bByVal && HoldsOnlyNumbers(store[desc.params[i].nSlot])) {
+      std::erase(m_cellsToClear, m_parameters[i]);
+    }
+  }
+}
+
+bool Routine::HoldsOnlyNumbers(const Variable& cell) {
+  const VARTYPE type = cell.GetType();
+  return (type >= VT_I2 && type <= VT_DATE) || type == VT_BOOL;
 }
 
 void Routine::AddLocal(int slot, Variable& pattern, int recordCell, bool scratch) {

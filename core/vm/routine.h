@@ -19,8 +19,11 @@ class Routine {
   static constexpr int kResultCell = 0;
   static constexpr int kNoCell = -1;
 
-  // `scratch` tells the slots that only ever hold the number an operator left there.
+  // `scratch` tells the temporaries that only ever hold a number that was put there.
   Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bool>& scratch);
+
+  // Whatever it is assigned, an unbound cell of a number type keeps only a number.
+  static bool HoldsOnlyNumbers(const Variable& cell);
 
   const ProcedureDesc& Desc() const { return m_desc; }
 
@@ -62,8 +65,9 @@ class Routine {
   std::vector<Local> m_locals;         // cell 1 and up
   std::vector<uint16_t> m_cellOfSlot;  // over the local range; 0 for none
   std::vector<uint16_t> m_parameters;
-  std::vector<uint16_t> m_cellsToClear;  // when an activation ends; the result is not among them
-  std::vector<uint16_t> m_fixedArrays;   // made when one begins
+  // When an activation ends; not the result, nor what each activation sets before it reads it.
+  std::vector<uint16_t> m_cellsToClear;
+  std::vector<uint16_t> m_fixedArrays;  // made when one begins
   std::vector<std::unique_ptr<Variable[]>> m_frames;
   std::vector<Variable*> m_spare;  // has room for all frames
 };
