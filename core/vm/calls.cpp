@@ -151,7 +151,8 @@ int Executor::EnterProcedure(Run& run, Routine& routine, Arguments args, const S
     if (frame) routine.Release(frame);
   });
   for (size_t i = 0; i < desc.params.size(); ++i) {
-    BindProcedureArgument(m_ctx, frame[routine.ParameterCells()[i]], desc.params[i].bByVal,
+    const Routine::ParameterCell& parameter = routine.ParameterCells()[i];
+    BindProcedureArgument(m_ctx, frame[parameter.nCell], parameter.bByVal,
                           i < args.size() ? args[i] : nullptr);
     if (m_ctx.Failed()) return run.ip;
   }

@@ -122,10 +122,12 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   Variable* const callee = routine.ReadyFrame();
   if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return false;
 
-  for (size_t i = 0; i < list.operands.size(); ++i) {
-    const FastCell parameter = callee[routine.ParameterCells()[i]];
-    const FastCell argument = list.operands[i].In(frame).Resolve();
-    const bool copies = routine.Desc().params[i].bByVal || argument.Cell().HoldsOwnValue();
+  // The planner made sure that there is an argument for each parameter.
+  const Operand* operand = list.operands.data();
+  for (const Routine::ParameterCell& cell : routine.ParameterCells()) {
+    const FastCell parameter = callee[cell.nCell];
+    const FastCell argument = (operand++)->In(frame).Resolve();
+    const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
     if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) return false;
   }
   routine.TakeReadyFrame();

@@ -44,14 +44,13 @@ Routine::Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bo
   for (const Parameter& parameter : desc.params) {
     const int cell = CellOf(parameter.nSlot);
     if (cell == kNoCell || store[parameter.nSlot].role != Role::Variable) return;
-    if (store[parameter.nSlot].FieldOwner() || std::ranges::count(m_parameters, cell)) return;
-    m_parameters.push_back(cell);
-  }
+    if (store[parameter.nSlot].FieldOwner()) return;
+    if (std::ranges::count(m_parameters, cell, &ParameterCell::nCell)) return;
+    m_parameters.push_back({static_cast<uint16_t>(cell), parameter.bByVal});
 
-  // A number passed by value is a copy that every call puts there.
-  for (size_t i = 0; i < m_parameters.size(); ++i) {
-    if (desc.params[i].bByVal && HoldsOnlyNumbers(store[desc.params[i].nSlot])) {
-      std::erase(m_cellsToClear, m_parameters[i]);
+    // A number passed by value is a copy that every call puts there.
+    if (parameter.bByVal && HoldsOnlyNumbers(store[parameter.nSlot])) {
+      std::erase(m_cellsToClear, cell);
     }
   }
 }

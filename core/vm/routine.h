@@ -34,7 +34,12 @@ class Routine {
   int CellOf(int slot) const;
 
   size_t FrameSize() const { return m_locals.size() + 1; }
-  const std::vector<uint16_t>& ParameterCells() const { return m_parameters; }
+  // Where each parameter is in a frame, and whether it takes a copy.
+  struct ParameterCell {
+    uint16_t nCell;
+    bool bByVal;
+  };
+  const std::vector<ParameterCell>& ParameterCells() const { return m_parameters; }
   const std::vector<uint16_t>& CellsToClear() const { return m_cellsToClear; }
 
   // A frame that is ready as it is, or null when Acquire has work to do.
@@ -64,7 +69,7 @@ class Routine {
   ProcedureDesc& m_desc;
   std::vector<Local> m_locals;         // cell 1 and up
   std::vector<uint16_t> m_cellOfSlot;  // over the local range; 0 for none
-  std::vector<uint16_t> m_parameters;
+  std::vector<ParameterCell> m_parameters;
   // When an activation ends; not the result, nor what each activation sets before it reads it.
   std::vector<uint16_t> m_cellsToClear;
   std::vector<uint16_t> m_fixedArrays;  // made when one begins
