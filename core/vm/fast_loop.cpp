@@ -121,6 +121,7 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
   if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return false;
+  run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
   // The planner made sure that there is an argument for each parameter.
   const Operand* operand = list.operands.data();
@@ -128,10 +129,12 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     const FastCell parameter = callee[cell.nCell];
     const FastCell argument = (operand++)->In(frame).Resolve();
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
-    if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) return false;
+    if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) {
+      run.levels.pop_back();
+      return false;
+    }
   }
   routine.TakeReadyFrame();
-  run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
   frame = callee;
   return true;
 }
@@ -144,15 +147,16 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
   if (!run.loops.empty() && run.loops.back().pFrame == frame) return nullptr;
 
-  const FastCell result = frame[Routine::kResultCell];
-  if (!result.IsSimple()) return nullptr;
   for (const uint16_t cell : level.pRoutine->CellsToClear()) {
     if (!FastCell(frame[cell]).Clear()) return nullptr;
   }
+  const FastCell result = frame[Routine::kResultCell];
   Variable* const caller = (&level - 1)->pFrame;
-  if (call->bTakesValue && !FastCell(call->c.In(caller).Resolve()).Put(result)) return nullptr;
+  const bool handed =
+      call->bTakesValue ? FastCell(call->c.In(caller).Resolve()).Put(result) : result.IsSimple();
+  if (!handed) return nullptr;
 
-  result.Clear();
+  result.Cell().Clear();
   level.pRoutine->Recycle(frame);
   run.levels.pop_back();
   frame = caller;
