@@ -113,14 +113,14 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   return fits;
 }
 
-// Opens the callee's level. A miss may leave parameters of the spare frame set; whoever uses that
-// frame next sets them all anew.
-[[gnu::flatten, gnu::noinline]] bool Enter(Run& run, const Step& call, Variable*& frame,
-                                           size_t maxLevels) {
+// Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
+// whoever uses that frame next sets them all anew.
+[[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
+                                                size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
-  if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return false;
+  if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return nullptr;
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
   // The planner made sure that there is an argument for each parameter.
@@ -131,17 +131,16 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
     if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) {
       run.levels.pop_back();
-      return false;
+      return nullptr;
     }
   }
   routine.TakeReadyFrame();
-  frame = callee;
-  return true;
+  return callee;
 }
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
 // which nothing reads any more.
-[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable*& frame) {
+[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable* frame) {
   const Level& level = run.Top();
   const Step* call = level.pOpener;
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
@@ -159,7 +158,6 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   result.Cell().Clear();
   level.pRoutine->Recycle(frame);
   run.levels.pop_back();
-  frame = caller;
   return call;
 }
 
@@ -252,12 +250,16 @@ template <bool kYielding>
         done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
         break;
       case Shortcut::Call:
-        done = yields = Enter(run, *step, frame, maxLevels);
+        if (Variable* callee = Enter(run, *step, frame, maxLevels)) {
+          done = yields = true;
+          frame = callee;
+        }
         next = step->pTarget;
         break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {
           done = true;
+          frame = run.Top().pFrame;
           step = call;
           next = call->pNext;
         }
