@@ -44,12 +44,14 @@ class Linker {
   // A procedure reaches from its entry to its guard's target or, without one, to the next.
   void PlaceRoutines(const SlotUses& uses) {
     std::vector<Routine*> placed;
+    m_frameOwners.assign(m_store.Count(), nullptr);
     for (int slot = 0; slot < m_store.Count(); ++slot) {
       ProcedureDesc* desc = m_store[slot].GetProcedure();
       if (!desc || desc->kind != ProcedureKind::Script) continue;
       Routine& routine =
           m_linked.routines.try_emplace(desc, *desc, m_store, uses.scratch).first->second;
       if (static_cast<size_t>(desc->nEntry) < m_code.size()) placed.push_back(&routine);
+      NoteFrameCells(routine);
     }
     std::ranges::stable_sort(placed, std::greater(), [](Routine* r) { return r->Desc().nEntry; });
 
@@ -63,9 +65,21 @@ class Linker {
     }
   }
 
+  void NoteFrameCells(const Routine& routine) {
+    const ProcedureDesc& desc = routine.Desc();
+    const int end = std::min<int64_t>(int64_t{desc.nFirstLocal} + desc.nLocals, m_store.Count());
+    for (int slot = std::max(desc.nFirstLocal, 0); slot < end; ++slot) {
+      if (routine.CellOf(slot) != Routine::kNoCell) m_frameOwners[slot] = &routine;
+    }
+  }
+
   Operand Resolve(int slot) {
     if (!Require(slot >= 0 && slot < m_store.Count())) slot = VariableStore::kResultSlot;
     const Routine* routine = Here().pRoutine;
+    // Outside its procedure, a cell of the procedure's frames is only the pattern of a frame.
+    if (!Require(!m_frameOwners[slot] || m_frameOwners[slot] == routine)) {
+      slot = VariableStore::kResultSlot;
+    }
     if (!routine) return Operand::Shared(m_store[slot]);
 
     const int cell =
@@ -217,6 +231,7 @@ class Linker {
   size_t m_ip = 0;
   bool m_sound = true;  // the instruction at m_ip, so far
   std::vector<Push> m_pushes;
+  std::vector<const Routine*> m_frameOwners;  // for each slot, the procedure whose frames hold it
 };
 
 }  // namespace

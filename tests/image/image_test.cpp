@@ -373,6 +373,26 @@ TEST(Image, IsRefusedWhenADialogKeepsAValueOutsideItsFields) {
   }
 }
 
+// Outside its procedure, a cell of the procedure's frames is only their pattern.
+TEST(Image, KeepsTheModulesCodeOutOfAProceduresFrames) {
+  std::string image = ImageOf(
+      "Type Pair \n a As Integer \n b As String \n End Type \n"
+      "Sub Show(p As Pair) \n Print p.b \n End Sub \n"
+      "Dim hidden As Pair \n hidden.b = \"two\" \n Show hidden");
+  // The call of Print with p.b, the Sub's return, and the module's move into hidden.b, which is
+  // made to move into p.b instead.
+  const size_t print = image.find("\x0c\0\x14\0\x01\0"s), move = print + 24;
+  ASSERT_NE(print, image.npos);
+  ASSERT_EQ(image.substr(move, 2), "\x01\0"s);
+  image.replace(move + 6, 2, image.substr(print + 6, 2));
+
+  Script script;
+  ASSERT_EQ(talSetCompiledCode(script, image.data()), S_OK);
+  EXPECT_EQ(talExecute(script), E_SCRIPT_ILLEGAL_INSTRUCTION);
+  EXPECT_EQ(script.LastError().line, 9);
+  EXPECT_TRUE(script.printed.empty());
+}
+
 TEST(Image, LeavesNothingToBuildOnWhenMemoryRunsOutHalfway) {
   std::string text = "Sub Main \n Dim big(1 To 77) As Double \n";
   for (int i = 0; i < 500; ++i) text += "Dim local" + std::to_string(i) + " \n";
