@@ -94,7 +94,9 @@ void Load(HINSTANCE module) {
   g_hInstance = module;
   LoadGlobalObjTypeInfo();
   LinkEditWindows();
-  g_pfnRunScriptEditor = [](const char* path) { talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0); };
+  g_pfnRunScriptEditor = [](const char* path) {
+    return talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0);
+  };
 }
 
 void Unload() {

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "platform/com_ptr.h"
+#include "runtime/script_editor_hook.h"
 #include "talmic.h"
 
 namespace talmic {
-
-// The answer to what cannot be done while the script is executing, or while the editor is open.
-inline constexpr HRESULT kEditorBusy = __HRESULT_FROM_WIN32(ERROR_BUSY);
 
 // The flags of the latest talScriptEditor.
 inline DWORD g_dwEditorFlags = 0;

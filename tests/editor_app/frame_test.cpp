@@ -213,6 +213,7 @@ TEST_F(Frame, AScriptOpensTheEditorAndWaitsForIt) {
   OpenBy([&] { EXPECT_EQ(Printed("ScriptEditor \"" + path + "\"\nPrint 1"), "1"); });
   EXPECT_EQ(Text(), "Beep");
   EXPECT_EQ(talScriptEditor(nullptr, nullptr, SW_SHOWNORMAL, 0), HRESULT_FROM_WIN32(ERROR_BUSY));
+  EXPECT_EQ(ErrorOf("ScriptEditor \"\"").number, 17);
   Close();
 }
 
