@@ -145,6 +145,7 @@ LRESULT CScriptEdit::OnStreamIn(WPARAM format, LPARAM stream) {
   const LRESULT result = m_text.StreamIn(format, reinterpret_cast<EDITSTREAM*>(stream));
   m_text.SetTabStop(m_fTabStop);
   OnColorize(tomStory, 0);
+  m_text.EnableUndo(true);
   return result;
 }
 
