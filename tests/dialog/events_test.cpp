@@ -130,6 +130,35 @@ End Function
   EXPECT_EQ(Show(text, [&] { PressKey(VK_ESCAPE); }), "<> 2\n0");
 }
 
+// An option button outside any group counts from the start of its own dialog, whatever the
+// dialogs defined before it counted to.
+TEST_P(Events, OptionButtonsOutsideAGroupNumberOnlyInTheirDialog) {
+  const char* const text = R"(Begin Dialog Before 100, 80, "Before"
+  OptionButton 4, 4, 60, 12, "Loose"
+  OptionGroup .G
+  OptionButton 4, 20, 60, 12, "Zero"
+  OptionButton 4, 36, 60, 12, "One"
+  OptionButton 4, 52, 60, 12, "Two"
+End Dialog
+Begin Dialog D 100, 80, "Options", .F
+  OptionButton 4, 4, 60, 12, "A"
+  OptionButton 4, 20, 60, 12, "B"
+  OKButton 4, 36, 50, 14
+End Dialog
+Dim v As D
+Dialog v
+Function F(id As String, action As Integer, value As Integer) As Integer
+  If action = 2 And id <> "OK" Then Print id, value
+End Function
+)";
+  const std::string output = Show(text, [&] {
+    Press("B");
+    Press("A");
+    Press("OK");
+  });
+  EXPECT_EQ(output, "B 2\nA 1");
+}
+
 TEST_P(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }
