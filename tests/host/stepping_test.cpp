@@ -105,6 +105,25 @@ TEST_F(Stepping, PausesAtTheLinesOfItsMode) {
   }
 }
 
+// A debugged run takes the general path, which must end the loop where the fast one does.
+TEST_F(Stepping, ACounterAtTheEndOfItsTypeEndsItsLoopAsInAPlainRun) {
+  for (const char* loop : {"For small = 32766 To 32767", "For big = 2147483646 To 2147483647",
+                           "For big = 2147483645 To 2147483647 Step 2",
+                           "For big = -2147483647 To -2147483648 Step -1"}) {
+    const std::string text = "On Error Resume Next\nDim small As Integer, big As Long\n" +
+                             std::string(loop) +
+                             "\nn = n + 1: If n > 9 Then Exit For\nNext\nPrint n & Err.Number\n"
+                             "If n = 0 Then\nPrint 0\nEnd If\n";
+    SCOPED_TRACE(text);
+    std::destroy_at(&script);
+    std::construct_at(&script);
+    Load(text, {8});
+    EXPECT_EQ(talExecute(script), S_OK);
+    EXPECT_EQ(script.Output(), "26");
+    EXPECT_EQ(Printed(text), "26");
+  }
+}
+
 TEST_F(Stepping, EachActivationShowsItsOwnLocalsInFrontOfTheGlobals) {
   Load(
       "n = 100\nPrint Sum(2), n\n"
