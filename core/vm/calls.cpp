@@ -183,12 +183,10 @@ int Executor::LeaveProcedure(Run& run) {
 
 int Executor::EnterGoSub(Run& run, const Step& step, int target) {
   if (!HasLevelRoom(run, nullptr)) return run.ip;
-  const Level below = run.Top();
-  run.levels.push_back({.pRoutine = below.pRoutine,
-                        .pFrame = below.pFrame,
-                        .pOpener = &step,
-                        .bGoSub = true,
-                        .bStepping = below.bStepping});
+  Level body = run.Top();
+  body.pOpener = &step;
+  body.bGoSub = true;
+  run.levels.push_back(body);
   return target;
 }
 
@@ -202,6 +200,10 @@ int Executor::LeaveGoSub(Run& run) {
     return run.ip;
   }
   run.levels.pop_back();
+  Level& procedure = run.Top();
+  procedure.nOnErrorTarget = level.nOnErrorTarget;
+  procedure.nActiveHandler = level.nActiveHandler;
+  procedure.nErrorIp = level.nErrorIp;
   run.nStopLine = -1;
   return IndexOf(*level.pOpener) + 1;
 }

@@ -21,8 +21,8 @@ constexpr size_t kKeptCells = 4096;
 
 bool IsStepping(StepMode mode) { return mode == StepMode::Over || mode == StepMode::Into; }
 
-// The level whose On Error takes an error in the top one, or null. An error that leaves a GoSub
-// takes the procedure with it.
+// The level whose On Error takes an error in the top one, or null. A GoSub holds its procedure's
+// handling, so an error that leaves a GoSub takes the procedure with it.
 Level* FindHandlingLevel(Run& run) {
   bool leavingGoSub = false;
   for (auto level = run.levels.rbegin(); level != run.levels.rend(); ++level) {

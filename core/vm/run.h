@@ -11,7 +11,8 @@
 
 namespace talmic {
 
-// The module's code, a call of a script procedure, or a GoSub. Each has its own error handling.
+// The module's code, a call of a script procedure, or a GoSub. A procedure has its own error
+// handling; a GoSub works with its procedure's, and hands it back when it returns.
 struct Level {
   static constexpr int kNoHandler = 0;
   static constexpr int kResumeNext = -1;
