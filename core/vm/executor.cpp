@@ -258,7 +258,7 @@ void Executor::Locate(Run& run) {
   if (run.ip == std::ssize(m_code)) return;
   m_nIp = run.ip;
   m_ctx.nLine = m_code[run.ip].line;
-  m_ctx.nCurrentPiece = m_code[run.ip].piece;
+  m_ctx.nCurrentPiece = m_ctx.program.PositionOf(run.ip).piece;
 }
 
 bool Executor::IsWatched(const Run& run) const {
@@ -269,11 +269,12 @@ bool Executor::IsWatched(const Run& run) const {
 void Executor::Watch(Run& run, bool resuming) {
   if (run.ip == std::ssize(m_code)) return;
   const Instruction& in = m_code[run.ip];
+  const SourcePosition position = m_ctx.program.PositionOf(run.ip);
 
   bool atBreakpoint = in.breakpoint && !resuming;
   if (InstructionObserver* observer = m_ctx.program.Observer()) {
     atBreakpoint = false;
-    const HRESULT answer = observer->OnInstruction(SourcePosition::Of(in), in.breakpoint);
+    const HRESULT answer = observer->OnInstruction(position, in.breakpoint);
     if (FAILED(answer)) return EndWith(answer);
   }
   const bool atNewLine = in.line != 0 && in.line != run.nStopLine && in.op != OP_CLEAR;

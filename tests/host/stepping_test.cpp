@@ -105,6 +105,35 @@ TEST_F(Stepping, PausesAtTheLinesOfItsMode) {
   }
 }
 
+// An instruction keeps only the low bits of its piece.
+TEST_F(Stepping, PiecesPast255AreNamedWhole) {
+  static std::string cursor;
+  cursor.clear();
+  talRegisterDebugCursorCallbacks(
+      script, [](TalContext, HWND) CALLBACK {},
+      [](TalContext, HWND, int piece, int line)
+          CALLBACK { cursor += std::to_string(piece) + ":" + std::to_string(line) + ";"; });
+  for (int piece = 1; piece < 300; ++piece) ASSERT_EQ(talAppendTextA(script, "n = n + 1\n"), S_OK);
+  Load("Print n\nPrint 1 / Len(\"\")\n");
+
+  EXPECT_EQ(talSetBreakpoint(script, 44, 2), E_FAIL);
+  EXPECT_EQ(talSetBreakpoint(script, 300, 2), S_OK);
+  int piece = 0, line = 0;
+  EXPECT_EQ(talDebugGo(script, &piece, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(piece, 300);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(cursor, "300:2;");
+  RuntimeInfo info{};
+  EXPECT_EQ(talGetRuntimeInfo(script, &info, 0), S_OK);
+  EXPECT_EQ(info.piece, 300u);
+
+  EXPECT_EQ(talClearBreakpoint(script, 300, 2), S_OK);
+  EXPECT_TRUE(FAILED(talExecute(script)));
+  EXPECT_EQ(script.Output(), "299");
+  EXPECT_EQ(script.LastError().piece, 300);
+  EXPECT_EQ(script.LastError().line, 2);
+}
+
 // A debugged run takes the general path, which must end the loop where the fast one does.
 TEST_F(Stepping, ACounterAtTheEndOfItsTypeEndsItsLoopAsInAPlainRun) {
   for (const char* loop : {"For small = 32766 To 32767", "For big = 2147483646 To 2147483647",
