@@ -169,7 +169,7 @@ int Executor::EnterProcedure(Run& run, Routine& routine, Arguments args, const S
 int Executor::LeaveProcedure(Run& run) {
   while (run.Top().bGoSub) run.levels.pop_back();
   const Level level = run.Top();
-  run.nStopLine = -1;
+  run.stopLine = {};
 
   if (level.pFrame) run.result.Take(m_ctx, level.pFrame[Routine::kResultCell]);
   run.Unwind(run.levels.size() - 1);
@@ -204,7 +204,7 @@ int Executor::LeaveGoSub(Run& run) {
   procedure.nOnErrorTarget = level.nOnErrorTarget;
   procedure.nActiveHandler = level.nActiveHandler;
   procedure.nErrorIp = level.nErrorIp;
-  run.nStopLine = -1;
+  run.stopLine = {};
   return IndexOf(*level.pOpener) + 1;
 }
 

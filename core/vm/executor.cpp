@@ -158,10 +158,10 @@ void Executor::Keep(std::unique_ptr<Run>& run) {
 
   Run& kept = *m_stopped.back();
   kept.pOuter = nullptr;
-  kept.nStopLine = -1;
+  kept.stopLine = {};
   Run& innermost = *StoppedRun();
   if (innermost.ip == std::ssize(m_code)) return;
-  innermost.nStopLine = m_code[innermost.ip].line;
+  innermost.stopLine = m_ctx.program.PositionOf(innermost.ip);
   m_nIp = innermost.ip;
 }
 
@@ -277,7 +277,7 @@ void Executor::Watch(Run& run, bool resuming) {
     const HRESULT answer = observer->OnInstruction(position, in.breakpoint);
     if (FAILED(answer)) return EndWith(answer);
   }
-  const bool atNewLine = in.line != 0 && in.line != run.nStopLine && in.op != OP_CLEAR;
+  const bool atNewLine = in.line != 0 && position != run.stopLine && in.op != OP_CLEAR;
   if (atBreakpoint || (run.Top().bStepping && atNewLine)) m_ctx.SetStatus(S_SCRIPT_PAUSED);
 }
 
@@ -327,8 +327,9 @@ bool Executor::HandleError(Run& run) {
 // that has no element for its body.
 int Executor::StatementAfter(int ip) const {
   if (ip < std::ssize(m_code) && m_linked.steps[ip].op == OP_FOR_EACH) return m_code[ip].c + 1;
+  const Program& program = m_ctx.program;
   int next = ip;
-  while (next < std::ssize(m_code) && m_code[next].line == m_code[ip].line) ++next;
+  while (next < std::ssize(m_code) && program.PositionOf(next) == program.PositionOf(ip)) ++next;
   return next;
 }
 

@@ -56,7 +56,7 @@ struct Run {
   bool bYieldDue = true;
   unsigned nSkippedYields = 0;  // since an error handler began
 
-  int nStopLine = -1;               // a step does not end at the line from which it started
+  SourcePosition stopLine;          // a step does not end at the line from which it started
   bool bResuming = false;           // nor does the breakpoint there stop it again
   bool bStoppedFromWithin = false;  // by a run that a built-in started, such as a dialog's function
 

@@ -33,6 +33,16 @@ class Stepping : public testing::Test {
     return lines;
   }
 
+  // The same as "piece:line".
+  std::string Places(Command command) {
+    std::string places;
+    int piece = 0, line = 0;
+    while (places.size() < 200 && (result = command(script, &piece, &line)) == S_SCRIPT_PAUSED) {
+      places += (places.empty() ? "" : " ") + std::to_string(piece) + ":" + std::to_string(line);
+    }
+    return places;
+  }
+
   std::string Watch(const char* name) {
     char text[32];
     return talGetVarValueStringA(script, name, text, sizeof text) == S_OK ? text : "none";
@@ -103,6 +113,13 @@ TEST_F(Stepping, PausesAtTheLinesOfItsMode) {
     EXPECT_EQ(Stops(each.command), each.stops);
     EXPECT_EQ(result, each.result);
   }
+}
+
+TEST_F(Stepping, IntoACallFindsItsFirstLineAtTheSameNumberInAnotherPiece) {
+  ASSERT_EQ(talAppendTextA(script, "x = 0\nWork\n"), S_OK);
+  Load("Sub Work\nx = 2\nEnd Sub\n");
+  EXPECT_EQ(Places(talDebugStepInto), "1:1 1:2 2:2 2:3");
+  EXPECT_EQ(result, S_OK);
 }
 
 // An instruction keeps only the low bits of its piece.
