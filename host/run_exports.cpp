@@ -119,10 +119,10 @@ HRESULT WINAPI talGetRuntimeInfo(TalContext handle, RuntimeInfo* info, DWORD) {
     const int ip = ctx.program.CurrentInstruction();
     const bool hasPosition = ip >= 0 && ip < ctx.program.GetPosition();
     if (ctx.state != ContextState::Compiled || !hasPosition) return E_SCRIPT_WRONG_STATE;
-    const Instruction& instruction = ctx.program.Code()[ip];
+    const SourcePosition position = ctx.program.PositionOf(ip);
     info->instruction = ip;
-    info->piece = instruction.piece;
-    info->line = instruction.line;
+    info->piece = position.piece;
+    info->line = position.line;
     return S_OK;
   });
 }

@@ -54,10 +54,12 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
 }
 
-// Steps a For loop's counter, whose new value has the type given.
+// Steps a For loop's counter, whose new value has the type given. One that would leave that type
+// is left to the general path.
 bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& goesOn) {
   if (!counter.IsWhole() || !limit.IsWhole()) return false;
-  const int32_t n = static_cast<uint32_t>(counter.Whole()) + step;
+  int32_t n = 0;
+  if (__builtin_add_overflow(counter.Whole(), step, &n)) return false;
   if (type == VT_I2 && n != static_cast<int16_t>(n)) return false;
   if (!counter.PutWhole(type, n)) return false;
   goesOn = step > 0 ? n <= limit.Whole() : n >= limit.Whole();
