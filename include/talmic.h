@@ -298,8 +298,7 @@ HRESULT WINAPI talSetGlobalObjectVarA(TalContext context, const char* name, IDis
 HRESULT WINAPI talSetGlobalObjectVarW(TalContext context, const wchar_t* name, IDispatch* value);
 
 // Reads a global, converted to the type asked for. When it does not convert the answer is
-// E_SCRIPT_RUNTIME, unlike the setters', with error 6 or 13 in the record, and `value` is left as
-// it was.
+// E_SCRIPT_RUNTIME, unlike the setters', with error 6 or 13 in the record, and `value` is 0.
 HRESULT WINAPI talGetGlobalIntegerVarA(TalContext context, const char* name, short* value);
 HRESULT WINAPI talGetGlobalIntegerVarW(TalContext context, const wchar_t* name, short* value);
 HRESULT WINAPI talGetGlobalBooleanVarA(TalContext context, const char* name, VARIANT_BOOL* value);
