@@ -51,6 +51,16 @@ TEST(Documentation, ExamplesDoWhatTheySay) {
   std::filesystem::remove(path);
 }
 
+// The README shows the whole of the embedding example, which the tests build and run.
+TEST(Documentation, ShowsTheEmbeddingExampleAsItIs) {
+  std::ifstream readme(TALMIC_SOURCE_DIR "/README.md");
+  std::string shown, line;
+  while (std::getline(readme, line) && line != "```c") continue;
+  while (std::getline(readme, line) && line != "```") shown += line + '\n';
+  std::ifstream example(TALMIC_SOURCE_DIR "/examples/embed.c");
+  EXPECT_EQ(shown, std::string(std::istreambuf_iterator<char>(example), {}));
+}
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
