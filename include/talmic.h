@@ -162,8 +162,9 @@ HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPAR
 //     TAL_OPTION_REPORT_HANDLED is set; `onError` is then TRUE. An error that only a calling
 //     procedure's On Error takes is delivered first, with `onError` FALSE, and the run goes on in
 //     that handler.
-//   - The text may name no line: a syntax error's is "Compile error: Syntax error". The record
-//     always says where: show the file of its `piece`, its `line` and its `message`.
+//   - A `message` may name no line: a syntax error's is "Compile error:", an empty line and
+//     "Syntax error". The record always says where: show the file of its `piece`, its `line` and
+//     its `message`.
 //   - Functions that are not running a script report too, with line 0: for example a global that
 //     does not convert.
 
