@@ -36,7 +36,8 @@ extern "C" {
 #define S_SCRIPT_END ((HRESULT)0x00040201)     // The script executed End.
 #define S_SCRIPT_PAUSED ((HRESULT)0x00040202)  // It stands at a breakpoint or after a step.
 
-// A numbered run-time error; the number is in the ErrorRecord.
+// A numbered run-time error. Others arrive with other HRESULTs; the number of each is in the
+// ErrorRecord.
 #define E_SCRIPT_RUNTIME ((HRESULT)0x8007065B)
 
 // Refusals of the functions below, and of the compiler.
