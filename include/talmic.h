@@ -8,8 +8,8 @@
 //     talFreeContext(script);
 //
 // What holds for every function unless it says otherwise:
-//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a missing argument
-//     and E_OUTOFMEMORY when memory runs out.
+//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a pointer that is
+//     missing or points at no readable memory, and E_OUTOFMEMORY when memory runs out.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
