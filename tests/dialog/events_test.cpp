@@ -1,5 +1,7 @@
 // The dialog function, the event procedures of forms, and the Dlg built-ins that they use.
 
+#include <fstream>
+
 #include "tests/dialog/dialog_fixture.h"
 
 namespace talmic::test {
@@ -281,6 +283,35 @@ End Function
     Press("Done");
   });
   EXPECT_EQ(output, "load 4\nchange x\ndone x");
+}
+
+// The example of the order of events in the guide to the language, and the lines that it promises.
+std::pair<std::string, std::string> GuideExample() {
+  std::ifstream page(TALMIC_SOURCE_DIR "/docs/language.md");
+  std::string text, promised;
+  for (std::string line; std::getline(page, line);) {
+    if (!line.starts_with("```")) {
+      text += line + '\n';
+      if (line.starts_with("'   ")) promised += line.substr(4) + '\n';
+    } else if (text.find(".OnGreetingEvent") != text.npos) {
+      break;
+    } else {
+      text.clear();
+      promised.clear();
+    }
+  }
+  return {text, promised};
+}
+
+TEST_P(Events, ComeInTheOrderThatTheGuideGives) {
+  const auto [text, promised] = GuideExample();
+  ASSERT_FALSE(promised.empty());
+  const std::string output = Show(text, [&] {
+    Type(At(0), "Al");
+    Press("Loud");
+    Press("OK");
+  });
+  EXPECT_EQ(output + '\n', promised);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Events, testing::Bool(), SourceOrImage);
