@@ -92,8 +92,8 @@ class Variable {
   // Where the array is kept, for ReDim; null unless the value is an array.
   SAFEARRAY** ArraySlot();
 
-  // The characters of a fixed-length String wherever it is kept, to be written in place as they
-  // come, zeros included; empty for any other cell.
+  // The characters of a fixed-length String wherever it is kept, for the caller to write every
+  // one of them in place, zeros included; empty for any other cell.
   std::span<wchar_t> FixedCharacters();
 
   // --- Binding
