@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/values/string.h"
@@ -46,8 +47,8 @@ class Variable {
   ProcedureDesc* GetProcedure() const { return dwType == kProcedureType ? pProcedure : nullptr; }
   DialogInfo* GetDialog() const { return dwType == kDialogType ? pDialog : nullptr; }
 
-  // --- Reading. A fixed-length String shows its text up to the first zero. An element that no
-  // longer exists reads as Empty.
+  // --- Reading. A fixed-length String shows all its characters, zeros included. An element that
+  // no longer exists reads as Empty.
 
   Value Read() const { return IsSimple() ? ReadSimple() : ReadAnywhere(); }
   VARTYPE GetCurrentType() const { return Read().type; }
@@ -90,6 +91,10 @@ class Variable {
 
   // Where the array is kept, for ReDim; null unless the value is an array.
   SAFEARRAY** ArraySlot();
+
+  // The characters of a fixed-length String wherever it is kept, for the caller to write every
+  // one of them in place, zeros included; empty for any other cell.
+  std::span<wchar_t> FixedCharacters();
 
   // --- Binding
 

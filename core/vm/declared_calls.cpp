@@ -35,8 +35,10 @@ class AnsiText {
   void TakeBack(Context& ctx) {
     // A callee that puts another text in its place may have freed ours, and may own the other.
     if (m_pText != reinterpret_cast<char*>(m_buffer.Get())) m_buffer.Detach();
+    // The callee saw the text as far as its first zero, so a text with a zero is changed only when
+    // that part is.
     const std::string_view text = m_pText ? m_pText : "";
-    if (m_pCell && text != m_lent) m_pCell->Assign(ctx, Value::Chars(AnsiToWide(text)));
+    if (m_pCell && text != m_lent.c_str()) m_pCell->Assign(ctx, Value::Chars(AnsiToWide(text)));
   }
 
  private:
