@@ -247,6 +247,25 @@ TEST_F(Engine, BelongsToItsBaseThreadUntilAnotherResetsIt) {
   EXPECT_EQ(Notes(), "initialized 2 started");
 }
 
+TEST_F(Engine, RunsNoScriptOffItsBaseThread) {
+  Initialize();
+  ASSERT_EQ(Parse(L"Host.Note 1"), S_OK);
+  std::jthread([&] {
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_STARTED), E_UNEXPECTED);
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), E_UNEXPECTED);
+  }).join();
+  EXPECT_EQ(Notes(), "");
+  EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), S_OK);
+  EXPECT_EQ(MoveTo(SCRIPTSTATE_DISCONNECTED), S_OK);
+  EXPECT_EQ(Notes(), "1 connected disconnected");
+
+  SCRIPTSTATE state;
+  std::jthread([&] { EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), E_UNEXPECTED); }).join();
+  EXPECT_EQ(engine->GetScriptState(&state), S_OK);
+  EXPECT_EQ(state, SCRIPTSTATE_DISCONNECTED);
+  EXPECT_EQ(Notes(), "");
+}
+
 TEST_F(Engine, ACloneHasThePersistentItemsAndRunsByItself) {
   Start();
   engine->AddNamedItem(L"Passing", SCRIPTITEM_ISSOURCE);
