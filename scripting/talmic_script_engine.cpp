@@ -48,6 +48,8 @@ HRESULT CTalmicScriptEngine::AddScriptText(std::wstring_view code, const SourceO
   if (const HRESULT hr = CreateBlock(code, origin, block); FAILED(hr)) return hr;
   if (const HRESULT hr = Compile(block); hr != S_OK) return hr;
   m_pendingBlocks.push_back(block);
+  // The debugger sees only a text that compiled; one that it cannot be shown still runs.
+  if (const HRESULT hr = ShowBlock(*block, origin); FAILED(hr)) return hr;
   return run ? RunNext() : S_OK;
 }
 
