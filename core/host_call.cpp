@@ -34,6 +34,11 @@ HostCall::HostCall(Context& ctx)
       m_line(ctx.nLine) {
   ++ctx.nHostCalls;
   ctx.SetStatus(S_OK);
+  if (m_nested) return;
+  // What the call raises outside a compile or a run belongs to no line, least of all to the last
+  // one that ran.
+  ctx.nCurrentPiece = 0;
+  ctx.nLine = 0;
 }
 
 HostCall::~HostCall() {

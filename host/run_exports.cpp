@@ -52,6 +52,8 @@ using namespace talmic;
 
 HRESULT WINAPI talExecute(TalContext handle) {
   return WithContext(handle, [](Context& ctx) {
+    // Nothing runs before a compile succeeds; one that fails later leaves the code before it.
+    if (ctx.program.Code().empty()) return E_SCRIPT_WRONG_STATE;
     try {
       return ctx.program.Execute();
     } catch (const std::bad_alloc&) {

@@ -142,11 +142,11 @@ HRESULT WINAPI talExecute(TalContext context);
 
 // Calls a procedure of the script, or a built-in, as IDispatch::Invoke would. The number of
 // arguments is not checked: a parameter without one is missing (for a Variant, as IsMissing sees
-// it; otherwise 0 or empty), and arguments beyond the last parameter are ignored. A VT_BYREF
-// argument of exactly a ByRef parameter's type is changed in place. `arguments` and `result` may
-// be null. The result is written over `result` without clearing it: pass an empty VARIANT, and
-// clear it after use; a failure leaves it as it was. The results are those of talExecute, and
-// E_SCRIPT_NO_PROCEDURE.
+// it; otherwise 0 or empty), and arguments beyond the last parameter are ignored. A named
+// argument's DISPID is the place of its parameter, from 0. A VT_BYREF argument of exactly a ByRef
+// parameter's type is changed in place. `arguments` and `result` may be null. The result is
+// written over `result` without clearing it: pass an empty VARIANT, and clear it after use; a
+// failure leaves it as it was. The results are those of talExecute, and E_SCRIPT_NO_PROCEDURE.
 HRESULT WINAPI talCallFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,

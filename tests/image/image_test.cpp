@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "platform/com_ptr.h"
@@ -291,6 +292,27 @@ TEST(Image, ComesBackFromAFileWithItsGlobalsAndProcedures) {
   std::filesystem::remove("sample.image");
   EXPECT_EQ(talLoadCompiledCodeA(Script(), "sample.image"),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// The refusal comes after a run that failed on line 2, and has nothing to do with that line.
+TEST(Image, GoesOnlyIntoAFreshContext) {
+  const std::string image = ImageOf("Print 1");
+  std::ofstream("fresh.image", std::ios::binary) << image;
+  Script script;
+  ASSERT_TRUE(FAILED(script.Run("x = 1\nPrint 1 / Len(\"\")")));
+  ASSERT_EQ(script.LastError().line, 2);
+  const HRESULT answers[] = {talSetCompiledCode(script, image.data()),
+                             talLoadCompiledCodeA(script, "fresh.image"),
+                             talLoadCompiledCodeW(script, L"fresh.image")};
+  ASSERT_EQ(script.errors.size(), 4u);
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(answers[i], E_FAIL);
+    EXPECT_EQ(script.errors[i + 1].piece, 0);
+    EXPECT_EQ(script.errors[i + 1].line, 0);
+    EXPECT_EQ(script.errors[i + 1].message, "Error - Internal error");
+  }
+  std::filesystem::remove("fresh.image");
 }
 
 TEST(Image, HoldsANullConstantAndNamedArgumentsInTheirPlaces) {
