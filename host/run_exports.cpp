@@ -5,6 +5,9 @@
 namespace talmic {
 namespace {
 
+// Nothing runs before a compile succeeds; one that fails later leaves the code before it.
+bool HasCode(const Context& ctx) { return !ctx.program.Code().empty(); }
+
 int SymbolOf(Context& ctx, const std::wstring& name) {
   const SymbolRecord* symbol = ctx.symbols.Lookup(name);
   return symbol ? symbol->nSelf : kNoSymbol;
@@ -29,8 +32,9 @@ HRESULT Debug(TalContext handle, int* piece, int* line, Run run) {
 }
 
 HRESULT Step(TalContext handle, StepMode mode, int* piece, int* line) {
-  return Debug(handle, piece, line,
-               [&](Context& ctx, SourcePosition* stop) { return ctx.program.Run(mode, stop); });
+  return Debug(handle, piece, line, [&](Context& ctx, SourcePosition* stop) {
+    return HasCode(ctx) ? ctx.program.Run(mode, stop) : E_SCRIPT_WRONG_STATE;
+  });
 }
 
 HRESULT DebugFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VARIANT* result,
@@ -52,8 +56,7 @@ using namespace talmic;
 
 HRESULT WINAPI talExecute(TalContext handle) {
   return WithContext(handle, [](Context& ctx) {
-    // Nothing runs before a compile succeeds; one that fails later leaves the code before it.
-    if (ctx.program.Code().empty()) return E_SCRIPT_WRONG_STATE;
+    if (!HasCode(ctx)) return E_SCRIPT_WRONG_STATE;
     try {
       return ctx.program.Execute();
     } catch (const std::bad_alloc&) {

@@ -57,9 +57,16 @@ TEST(Compile, ASecondCompileAddsTheNewPieces) {
 
 TEST(Compile, NothingRunsBeforeACompile) {
   Script script;
-  EXPECT_EQ(talExecute(script), E_SCRIPT_WRONG_STATE);
+  const auto refused = [&] {
+    int piece = -1, line = -1;
+    EXPECT_EQ(talExecute(script), E_SCRIPT_WRONG_STATE);
+    for (auto step : {talDebugStep, talDebugStepInto, talDebugGo}) {
+      EXPECT_EQ(step(script, &piece, &line), E_SCRIPT_WRONG_STATE);
+    }
+  };
+  refused();
   talAppendTextA(script, "Print 1");
-  EXPECT_EQ(talExecute(script), E_SCRIPT_WRONG_STATE);
+  refused();
   EXPECT_EQ(talCompile(script), S_OK);
   EXPECT_EQ(talExecute(script), S_OK);
   EXPECT_EQ(script.Output(), "1");
