@@ -272,8 +272,8 @@ HRESULT WINAPI talRegisterYieldCallback(TalContext context, YieldCallback callba
 
 // ---- Global variables ---------------------------------------------------------------------------
 //
-// Globals exist once the script is compiled. While a run is paused, the current procedure's locals
-// are found too, and first. An unknown name gives DISP_E_UNKNOWNNAME.
+// Globals exist once the script is compiled. While a run is paused and nothing runs, the paused
+// procedure's locals are found too, and first. An unknown name gives DISP_E_UNKNOWNNAME.
 
 // Assigns to a global, converting to its type. When the value does not convert the answer is
 // E_FAIL and the record has run-time error 6 or 13.
