@@ -29,14 +29,18 @@ class BadMemory {
   const char* Unterminated() const;
   const wchar_t* UnterminatedWide() const;
 
+  // Whether `address` is one of those above.
+  bool Holds(const void* address) const;
+
   // The addresses above where `size` bytes are wanted: for reading, or for writing too.
   std::vector<void*> Unreadable(size_t size) const;
   std::vector<void*> Unwritable(size_t size) const;
 
  private:
-  char* m_pages = nullptr;  // one that can be written, then m_guard
+  char* m_pages = nullptr;
   char* m_guard = nullptr;
   char* m_readOnly = nullptr;
+  char* m_textEnd = nullptr;
 };
 
 }  // namespace talmic::test
