@@ -26,7 +26,8 @@ struct HostMemory {
   BSTR text = nullptr;
   IDispatch* object = nullptr;
   OwnedVariant variant;
-  SAFEARRAY* array = nullptr;
+  // Of Longs, so that only Long arrays bind to it: an array of records is not the host's to free.
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
   wchar_t fixed[64] = {};
   BadMemory bad;
 };
