@@ -59,6 +59,7 @@ HRESULT WithCompiledContext(TalContext handle, Body&& body) {
 // probed to its terminator when it is made.
 class HostText {
  public:
+  HostText() = default;  // none
   HostText(const char* text) : m_ansi(text), m_length(Probe().TextLength(text)) {}
   HostText(const wchar_t* text) : m_wide(text), m_length(Probe().TextLength(text)) {}
 

@@ -214,8 +214,7 @@ HRESULT WINAPI talGetGlobalStringVarW(TalContext handle, const wchar_t* name, wc
 HRESULT WINAPI talGetVarValueStringA(TalContext handle, const char* name, char* buffer, int size) {
   const HostText text(name);
   const bool isName = text && IsCharAlphaA(name[0]);
-  return GetText(handle, isName ? text : HostText(static_cast<const char*>(nullptr)), buffer, size,
-                 Cut::Terminated);
+  return GetText(handle, isName ? text : HostText(), buffer, size, Cut::Terminated);
 }
 
 HRESULT WINAPI talGetVarValueStringW(TalContext handle, const wchar_t* name, wchar_t* buffer,
