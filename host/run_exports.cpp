@@ -14,7 +14,8 @@ int SymbolOf(Context& ctx, const std::wstring& name) {
 }
 
 HRESULT CallFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VARIANT* result) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& procedure) {
+  const Probes probes = {Probe().Arguments(arguments), OptionalOut(result)};
+  return WithText(handle, name, probes, [&](Context& ctx, const std::wstring& procedure) {
     return ctx.program.CallProcedureByEntry(SymbolOf(ctx, procedure), arguments, result);
   });
 }
@@ -22,7 +23,7 @@ HRESULT CallFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VA
 // Runs `run(ctx, stop)` and tells the host where it stopped.
 template <typename Run>
 HRESULT Debug(TalContext handle, int* piece, int* line, Run run) {
-  return WithContext(handle, [&](Context& ctx) {
+  return WithContext(handle, {OptionalOut(piece), OptionalOut(line)}, [&](Context& ctx) {
     SourcePosition stop;
     const HRESULT hr = run(ctx, &stop);
     if (piece) *piece = stop.piece;
@@ -40,7 +41,9 @@ HRESULT Step(TalContext handle, StepMode mode, int* piece, int* line) {
 HRESULT DebugFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VARIANT* result,
                       int* piece, int* line) {
   return Debug(handle, piece, line, [&](Context& ctx, SourcePosition* stop) {
-    if (!name) return E_INVALIDARG;
+    const HRESULT hr =
+        name ? FirstFailure({Probe().Arguments(arguments), OptionalOut(result)}) : E_INVALIDARG;
+    if (FAILED(hr)) return hr;
     return ctx.program.DebugCall(SymbolOf(ctx, name.Wide()), arguments, result, stop);
   });
 }
@@ -119,8 +122,7 @@ HRESULT WINAPI talDebugReset(TalContext handle) {
 }
 
 HRESULT WINAPI talGetRuntimeInfo(TalContext handle, RuntimeInfo* info, DWORD) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!info) return E_INVALIDARG;
+  return WithContext(handle, {Out(info)}, [&](Context& ctx) {
     const int ip = ctx.program.CurrentInstruction();
     const bool hasPosition = ip >= 0 && ip < ctx.program.GetPosition();
     if (ctx.state != ContextState::Compiled || !hasPosition) return E_SCRIPT_WRONG_STATE;

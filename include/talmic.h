@@ -9,7 +9,10 @@
 //
 // What holds for every function unless it says otherwise:
 //   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a pointer that is
-//     missing or points at no readable memory, and E_OUTOFMEMORY when memory runs out.
+//     missing or leads to memory that it cannot read or write (a text without its terminator, a
+//     buffer shorter than its size says, a VARIANT, array or object that points nowhere), and
+//     E_OUTOFMEMORY when memory runs out. A VARIANT that refers to a value, or holds an array,
+//     of a type that VARIANTs do not have gives DISP_E_BADVARTYPE.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
@@ -272,8 +275,8 @@ HRESULT WINAPI talRegisterYieldCallback(TalContext context, YieldCallback callba
 
 // ---- Global variables ---------------------------------------------------------------------------
 //
-// Globals exist once the script is compiled. While a run is paused, the current procedure's locals
-// are found too, and first. An unknown name gives DISP_E_UNKNOWNNAME.
+// Globals exist once the script is compiled. While a run is paused and nothing runs, the paused
+// procedure's locals are found too, and first. An unknown name gives DISP_E_UNKNOWNNAME.
 
 // Assigns to a global, converting to its type. When the value does not convert the answer is
 // E_FAIL and the record has run-time error 6 or 13.

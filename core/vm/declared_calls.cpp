@@ -99,8 +99,10 @@ class NativeArguments {
 
   void PushText(const Parameter& parameter, Variable& cell, Storage& storage) {
     if (!m_bAnsi) {
-      // By value or by reference, the callee gets the characters and may overwrite them.
-      return Push(*static_cast<BSTR*>(storage.value.Lend(m_ctx, cell, VT_BSTR)));
+      // By value the callee gets the characters and may overwrite them; by reference the BSTR
+      // itself, which it may also free and replace.
+      BSTR* text = static_cast<BSTR*>(storage.value.Lend(m_ctx, cell, VT_BSTR));
+      return parameter.bByVal ? Push(*text) : Push(text);
     }
     const bool isVariant = cell.StoredType() == VT_VARIANT;
     if (isVariant && !parameter.bByVal && !cell.HoldsOwnValue()) return RaiseTypeMismatch();

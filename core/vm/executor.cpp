@@ -349,10 +349,11 @@ Variable& Executor::CellOf(int slot) {
   return m_ctx.store[slot];
 }
 
+// A run that goes on, in whatever mode, sees the globals by their names, as the script does at
+// module level; only a stop shows the debugger where it stands.
 Variable* Executor::FindLocal(int symbol) {
-  Run* run = m_pRunning ? m_pRunning : StoppedRun();
-  if (!run || run->IsOver() || !run->Top().pRoutine) return nullptr;
-  if (IsRunning() && run->mode == StepMode::Plain) return nullptr;
+  Run* run = StoppedRun();
+  if (IsRunning() || !run || run->IsOver() || !run->Top().pRoutine) return nullptr;
 
   const ProcedureDesc& desc = run->Top().pRoutine->Desc();
   const int first = desc.nFirstStatic > 0 ? desc.nFirstStatic : std::max(desc.nFirstLocal, 0);

@@ -102,8 +102,8 @@ class Program {
   // The cell that a slot stands for now: a local's is that of its procedure's newest activation.
   Variable& CellOf(int slot);
 
-  // The local or Static variable of that name in the procedure that is stopped, or that runs in
-  // a debugging mode; or null.
+  // The local or Static variable of that name in the procedure that is stopped, while nothing
+  // runs; or null.
   Variable* FindLocal(int symbol);
 
   // --- Debugging

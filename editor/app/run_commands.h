@@ -28,6 +28,10 @@ void EditorStopScript();
 // Shows the value of the selected variable, or of the one at the caret.
 void EditorQuickWatch(HWND edit);
 
+// S_OK for null or a record that can be used with all that it points to, else E_INVALIDARG. An
+// older host's record lacks the type library's path, its last field.
+HRESULT ProbeEditorParams(const ScriptEditorParams* params);
+
 // S_FALSE and no library when the record names none.
 HRESULT LoadEditorTypeLib(const ScriptEditorParams& params, CComPtr2<ITypeLib>& library);
 

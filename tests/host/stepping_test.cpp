@@ -185,17 +185,23 @@ TEST_F(Stepping, EachActivationShowsItsOwnLocalsInFrontOfTheGlobals) {
   EXPECT_EQ(Watch("n"), "100");
 }
 
-TEST_F(Stepping, ACallbackSeesLocalsOnlyInADebuggedRun) {
+// A breakpoint anywhere makes every run a debugged one, but only a pause shows where it stands.
+TEST_F(Stepping, LocalsAreSeenOnlyWhileTheRunIsPaused) {
   std::string seen;
   host.Define(L"Look", [&](const TestObject::Call&) {
     seen += Watch("n") + ";";
     return S_OK;
   });
   talSetGlobalObjectVarW(script, L"Host", &host);
-  Load("n = 1\nWork 2\nSub Work(n)\nHost.Look\nEnd Sub\n");
-  talExecute(script);
-  Do(talDebugGo);
-  EXPECT_EQ(seen, "1;2;");
+  Load("n = 1\nWork 2\nSub Work(n)\nHost.Look\nn = n + 1\nEnd Sub\n", {5});
+  EXPECT_EQ(talExecute(script), S_SCRIPT_PAUSED);
+  EXPECT_EQ(Watch("n"), "2");
+  EXPECT_EQ(Do(talDebugStep), 6);
+  EXPECT_EQ(Watch("n"), "3");
+  EXPECT_EQ(Do(talDebugGo), -1);
+  EXPECT_EQ(Watch("n"), "1");
+  Stops(talDebugStepInto);
+  EXPECT_EQ(seen, "1;1;");
 }
 
 TEST_F(Stepping, ABindingOfALocalEndsWithItsCall) {
