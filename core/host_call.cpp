@@ -1,6 +1,6 @@
 #include "core/host_call.h"
 
-#include "platform/memory.h"
+#include "platform/probe.h"
 
 namespace talmic {
 namespace {
@@ -14,7 +14,8 @@ Context* RefuseHandle(const char* reason) {
 
 Context* GetContext(TalContext handle) {
   if (!handle) return nullptr;
-  if (!IsWritable(handle, sizeof(Context))) return RefuseHandle("Exception occurred in GetContext");
+  if (!Probe().CanWrite(handle, sizeof(Context)))
+    return RefuseHandle("Exception occurred in GetContext");
 
   Context* ctx = static_cast<Context*>(handle);
   if (ctx->pCtx == ctx) return ctx;

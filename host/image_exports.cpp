@@ -3,7 +3,7 @@
 
 #include "core/image/image.h"
 #include "host/boundary.h"
-#include "platform/memory.h"
+#include "platform/probe.h"
 
 using namespace talmic;
 
@@ -28,7 +28,8 @@ HRESULT WINAPI talGetCompiledCode(TalContext handle, void* buffer, DWORD size) {
 HRESULT WINAPI talSetCompiledCode(TalContext handle, const void* image) {
   return WithContext(handle, [&](Context& ctx) {
     if (!image) return E_INVALIDARG;
-    return ReadImage(ctx, {static_cast<const char*>(image), ReadableBytes(image, kMaxImageSize)});
+    return ReadImage(
+        ctx, {static_cast<const char*>(image), Probe().ReadableBytes(image, kMaxImageSize)});
   });
 }
 

@@ -77,27 +77,33 @@ HRESULT Sound(bool sound) { return sound ? S_OK : E_INVALIDARG; }
 
 }  // namespace
 
-bool Probe::Covers(const void* start, size_t size, DWORD access) {
-  const char* first = static_cast<const char*>(start);
-  if (!first) return false;
-  if (size == 0) return true;
-  if (size > std::numeric_limits<uintptr_t>::max() - reinterpret_cast<uintptr_t>(first)) {
-    return false;
-  }
-  const char* const end = first + size;
-  while (true) {
-    if (first < m_regionStart || first >= m_regionEnd) {
+size_t Probe::Reach(const void* start, size_t wanted, DWORD access) {
+  const char* const first = static_cast<const char*>(start);
+  if (!first || wanted == 0) return 0;
+  const size_t room = std::numeric_limits<uintptr_t>::max() - reinterpret_cast<uintptr_t>(first);
+  const char* const end = first + std::min(wanted, room);
+  for (const char* next = first; next < end; next = m_regionEnd) {
+    if (next < m_regionStart || next >= m_regionEnd) {
       MEMORY_BASIC_INFORMATION region;
-      if (!VirtualQuery(first, &region, sizeof region)) return false;
+      if (!VirtualQuery(next, &region, sizeof region)) return next - first;
       m_regionStart = static_cast<const char*>(region.BaseAddress);
       m_regionEnd = m_regionStart + region.RegionSize;
       const bool usable = region.State == MEM_COMMIT && !(region.Protect & PAGE_GUARD);
       m_protection = usable ? region.Protect : 0;
     }
-    if (!(m_protection & access)) return false;
-    if (end <= m_regionEnd) return true;
-    first = m_regionEnd;
+    if (!(m_protection & access)) return next - first;
+    if (end <= m_regionEnd) return end - first;
   }
+  return end - first;
+}
+
+bool Probe::Covers(const void* start, size_t size, DWORD access) {
+  if (!start) return false;
+  return size == 0 || Reach(start, size, access) == size;
+}
+
+size_t Probe::ReadableBytes(const void* start, size_t wanted) {
+  return Reach(start, wanted, kReadable);
 }
 
 bool Probe::CanRead(const void* start, size_t size) { return Covers(start, size, kReadable); }

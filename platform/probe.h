@@ -24,6 +24,9 @@ class Probe {
   bool CanWrite(const void* start, size_t size);
   bool CanCall(const void* code);
 
+  // How many of the `wanted` bytes from `start` on can be read.
+  size_t ReadableBytes(const void* start, size_t wanted);
+
   // The characters before the terminator; none when the text runs into memory that cannot be read.
   std::optional<size_t> TextLength(const char* text);
   std::optional<size_t> TextLength(const wchar_t* text);
@@ -48,6 +51,7 @@ class Probe {
   HRESULT Arguments(const DISPPARAMS* arguments);
 
  private:
+  size_t Reach(const void* start, size_t wanted, DWORD access);
   bool Covers(const void* start, size_t size, DWORD access);
   template <typename Char>
   std::optional<size_t> LengthOf(const Char* text);
