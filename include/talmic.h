@@ -350,7 +350,9 @@ HRESULT WINAPI talGetGlobalArrayElementW(TalContext context, const wchar_t* name
 // What the variable holds is always the host's. A BSTR, object, VARIANT or array may be empty at
 // first; a null BSTR reads as the empty text. An assignment in the script releases the old value
 // and stores one of the engine's making, such as a new BSTR, which the host frees once the binding
-// is over: freeing the context does not.
+// is over: freeing the context does not. Of an array of a user-defined Type, SafeArrayDestroy
+// frees the records but not the texts, objects and Variants in their fields, so such an array is
+// best bound only when its Type holds numbers alone.
 HRESULT WINAPI talSetGlobalIntegerRefA(TalContext context, const char* name, short* storage);
 HRESULT WINAPI talSetGlobalIntegerRefW(TalContext context, const wchar_t* name, short* storage);
 HRESULT WINAPI talSetGlobalBooleanRefA(TalContext context, const char* name, VARIANT_BOOL* storage);
