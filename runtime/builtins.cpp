@@ -29,7 +29,7 @@ constexpr Builtin kTable[] = {
     Define<DlgHWND>(L"DlgHWND"),
     Define<DlgFocus>(L"DlgFocus"),
     Define<InputFields>(L"_InputStmt"),
-    Define<InStr>(L"InStr"),
+    Define<InStr, FindDirectly>(L"InStr"),
     Define<Now>(L"Now"),
     Define<Timer>(L"Timer"),
     Define<Close>(L"Close"),
@@ -57,7 +57,7 @@ constexpr Builtin kTable[] = {
     Define<Space>(L"Space", 1),
     Define<Repeat>(L"String", 1),
     Define<Convert<int32_t>>(L"CLng", 1),
-    Define<Asc>(L"Asc", 1),
+    Define<Asc, Asc>(L"Asc", 1),
     Define<ChDir>(L"ChDir"),
     Define<ChDrive>(L"ChDrive"),
     Define<CreateObject>(L"CreateObject", 1),
@@ -89,9 +89,9 @@ constexpr Builtin kTable[] = {
     Define<Shell>(L"Shell"),
     Define<MsgBox>(L"MsgBox", 1),
     Define<DateDiff>(L"DateDiff", 3),
-    Define<Left>(L"Left"),
-    Define<Right>(L"Right"),
-    Define<Mid>(L"Mid"),
+    Define<Left, Left>(L"Left"),
+    Define<Right, Right>(L"Right"),
+    Define<Mid, PartOf>(L"Mid"),
     Define<Open>(L"Open"),
     Define<ShowHtmlDialog>(L"HTMLDialog"),
     Define<Abs>(L"Abs", 1),
@@ -104,7 +104,7 @@ constexpr Builtin kTable[] = {
     Define<HasType<VT_NULL>>(L"IsNull", 1),
     Define<IsNumeric>(L"IsNumeric", 1),
     Define<HasType<VT_DISPATCH>>(L"IsObject", 1),
-    Define<Len>(L"Len", 1),
+    Define<Len, LengthOfText>(L"Len", 1),
     Define<TypeName>(L"TypeName", 1),
     Define<VarType>(L"VarType", 1),
     Define<AppActivate>(L"AppActivate"),
@@ -193,6 +193,7 @@ void DefineBuiltinFunction(Context& ctx, const Builtin& builtin) {
   ProcedureDesc& desc = *ctx.store[symbol.nSlot].GetProcedure();
   desc.kind = ProcedureKind::Builtin;
   desc.pfnHandler = builtin.pfnHandler;
+  desc.pfnShortcut = builtin.pfnShortcut;
   desc.resultType = builtin.resultType;
   desc.nFirstOptional = builtin.nMinArguments;
   desc.params.reserve(builtin.params.size());

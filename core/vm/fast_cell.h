@@ -56,8 +56,10 @@ class FastCell {
     return Type() == VT_I4 && Round(x, m_cell->lVal);
   }
 
+  // Into a String or a Variant that holds no object or array. Throws std::bad_alloc with the cell
+  // unchanged.
   bool PutText(std::wstring_view text) const {
-    if (!IsVariant() || !IsSimple()) return false;
+    if (!TakesText()) return false;
     m_cell->text = text;
     m_cell->vCurrentType = VT_BSTR;
     return true;
@@ -66,6 +68,7 @@ class FastCell {
   bool Put(FastCell source) const {
     if (source.IsWholeOrBoolean()) return PutWhole(source.Type(), source.Whole());
     if (source.Type() == VT_R8) return PutDouble(source.Real());
+    if (const String* text = source.OwnText()) return PutText(*text);
     if (!source.IsSimple() || !Becomes(source.Type())) return false;
     m_cell->cyVal = source.m_cell->cyVal;
     return true;
@@ -90,6 +93,16 @@ class FastCell {
   }
 
  private:
+  // Shares the text, which takes no allocation.
+  bool PutText(const String& text) const {
+    if (!TakesText()) return false;
+    m_cell->text = text;
+    m_cell->vCurrentType = VT_BSTR;
+    return true;
+  }
+
+  bool TakesText() const { return m_cell->TakesAnyText() && (IsSimple() || Type() == VT_BSTR); }
+
   // True when the cell holds that simple type, or is a Variant that now does.
   bool Becomes(VARTYPE type) const {
     if (Type() == type) return true;

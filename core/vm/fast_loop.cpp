@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "core/values/array.h"
+#include "core/vm/argument_cells.h"
 #include "core/vm/executor.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/operators.h"
+#include "platform/text.h"
 
 namespace talmic {
 namespace {
@@ -51,7 +53,12 @@ bool Negate(FastCell a, FastCell d) {
 bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   if (a.IsWhole() && b.IsWhole()) return holds = orders & OrderOf(a.Whole(), b.Whole()), true;
   double x, y;
-  return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
+  if (a.GetDouble(x) && b.GetDouble(y)) return holds = orders & OrderOf(x, y), true;
+  const String* left = a.OwnText();
+  const String* right = b.OwnText();
+  if (!left || !right) return false;
+  holds = orders & OrderOf(CompareNoCase(left->View(), right->View()), 0);
+  return true;
 }
 
 // Steps a For loop's counter, whose new value has the type given.
@@ -111,6 +118,10 @@ bool Store(VARTYPE type, void* element, FastCell value) {
                         : type == VT_I2 && value.IsWhole() && std::in_range<int16_t>(value.Whole());
   if (fits) *static_cast<int16_t*>(element) = value.Whole();
   return fits;
+}
+
+bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
+  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell());
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
@@ -255,6 +266,9 @@ template <bool kYielding>
           frame = callee;
         }
         next = step->pTarget;
+        break;
+      case Shortcut::CallBuiltin:
+        done = CallBuiltin(*step->pArguments, frame, d);
         break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {

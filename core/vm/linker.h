@@ -68,11 +68,13 @@ enum class Shortcut : uint8_t {
   LoadElement,
   StoreElement,
   Call,
+  CallBuiltin,
   Return,
 };
 
 // The operands are those of the instruction, except:
 //   call           a: the object of a member; c: what takes the value, if bTakesValue
+//   built-in call  a, b, c and d: what takes the value
 //   element        a: the array; b: the first subscript; c: the value or the destination
 //   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
 struct Step {

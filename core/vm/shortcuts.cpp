@@ -8,6 +8,9 @@
 namespace talmic {
 namespace {
 
+// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
+constexpr size_t kMaxShortcutArguments = 3;
+
 Shortcut ShortcutOfOperator(Opcode op) {
   switch (op) {
     case OP_ADD:
@@ -160,6 +163,11 @@ class Planner {
   Shortcut ChooseForCall(Step& step) {
     const ArgumentList& list = *step.pArguments;
     const Routine* callee = list.pRoutine;
+    if (TakesShortcut(step)) {
+      step.a = step.b = step.d = step.c;
+      step.pNext = Land(m_ip + 2);
+      return Shortcut::CallBuiltin;
+    }
     if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
     const size_t entry = callee->Desc().nEntry;
     if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
@@ -168,6 +176,15 @@ class Planner {
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
     step.pTarget = &m_steps[m_landing[entry]];
     return Shortcut::Call;
+  }
+
+  // A built-in with a shortcut, whose value is assigned, not Set.
+  bool TakesShortcut(const Step& step) const {
+    const ArgumentList& list = *step.pArguments;
+    const ProcedureDesc* callee = list.pCallee;
+    return callee && callee->kind == ProcedureKind::Builtin && callee->pfnShortcut &&
+           step.bTakesValue && m_code[m_ip + 1].b == 0 && list.names.empty() &&
+           list.operands.size() <= kMaxShortcutArguments;
   }
 
   const std::span<Step> m_steps;
