@@ -244,6 +244,15 @@ template <bool kYielding>
         done = Compare(a, b, step->orders, holds);
         if (!holds) next = step->pTarget;
         break;
+      case Shortcut::CompareAndAlsoJump:
+        // d And True is d, and d And False is 0.
+        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
+        if (!holds || d.Whole() == 0) next = step->pTarget;
+        break;
+      case Shortcut::CompareOrElseJump:
+        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
+        if (!holds && d.Whole() == 0) next = step->pTarget;
+        break;
       case Shortcut::Next:
         done = yields = Count(a, b, 1, a.Type(), holds);
         if (holds) next = step->pTarget;

@@ -156,7 +156,31 @@ class Planner {
     if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
       return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);
     }
+    if (step.orders && FeedsLogicThenJump()) {
+      const Step& logic = m_steps[m_ip + 1];
+      step.d = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
+      step.bHasAlias |= logic.bHasAlias;
+      const Shortcut fused =
+          logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
+      return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
+    }
     return Produce(step, shortcut);
+  }
+
+  // True when the next instruction is an And or an Or that alone reads this one's value, and the
+  // one after that a conditional jump that alone reads the And's or the Or's.
+  bool FeedsLogicThenJump() const {
+    if (m_ip + 2 >= m_code.size()) return false;
+    const Instruction& logic = m_code[m_ip + 1];
+    const Instruction& jump = m_code[m_ip + 2];
+    const uint16_t result = m_code[m_ip].c;
+    const bool isLogic = m_steps[m_ip + 1].op == OP_AND || m_steps[m_ip + 1].op == OP_OR;
+    const bool isJump =
+        m_steps[m_ip + 2].op == OP_JUMP_IF_FALSE || m_steps[m_ip + 2].op == OP_LOOP_IF_FALSE;
+    return isLogic && isJump && m_uses.readOnce[result] &&
+           (logic.a == result) != (logic.b == result) && m_uses.readOnce[logic.c] &&
+           jump.a == logic.c && m_steps[m_ip + 1].pRoutine == m_steps[m_ip].pRoutine &&
+           m_steps[m_ip + 2].pRoutine == m_steps[m_ip].pRoutine;
   }
 
   // pTarget is the callee's entry, and pNext where its return leads.
