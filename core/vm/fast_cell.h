@@ -87,7 +87,8 @@ class FastCell {
 
   // Clears the cell, unless that could release an object.
   bool Clear() const {
-    if (!IsSimple() && Type() != Variable::kAlias && Type() != VT_BSTR) return false;
+    if (Type() == Variable::kAlias) return m_cell->Forget(), true;
+    if (!IsSimple() && Type() != VT_BSTR) return false;
     m_cell->Clear();
     return true;
   }
