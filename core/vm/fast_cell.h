@@ -65,10 +65,17 @@ class FastCell {
     return true;
   }
 
+  // Shares the text, which takes no allocation.
+  bool PutText(const String& text) const {
+    if (!TakesText()) return false;
+    m_cell->text = text;
+    m_cell->vCurrentType = VT_BSTR;
+    return true;
+  }
+
   bool Put(FastCell source) const {
     if (source.IsWholeOrBoolean()) return PutWhole(source.Type(), source.Whole());
     if (source.Type() == VT_R8) return PutDouble(source.Real());
-    if (const String* text = source.OwnText()) return PutText(*text);
     if (!source.IsSimple() || !Becomes(source.Type())) return false;
     m_cell->cyVal = source.m_cell->cyVal;
     return true;
@@ -94,14 +101,6 @@ class FastCell {
   }
 
  private:
-  // Shares the text, which takes no allocation.
-  bool PutText(const String& text) const {
-    if (!TakesText()) return false;
-    m_cell->text = text;
-    m_cell->vCurrentType = VT_BSTR;
-    return true;
-  }
-
   bool TakesText() const { return m_cell->TakesAnyText() && (IsSimple() || Type() == VT_BSTR); }
 
   // True when the cell holds that simple type, or is a Variant that now does.

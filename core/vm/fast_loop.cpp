@@ -53,12 +53,23 @@ bool Negate(FastCell a, FastCell d) {
 bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   if (a.IsWhole() && b.IsWhole()) return holds = orders & OrderOf(a.Whole(), b.Whole()), true;
   double x, y;
-  if (a.GetDouble(x) && b.GetDouble(y)) return holds = orders & OrderOf(x, y), true;
-  const String* left = a.OwnText();
-  const String* right = b.OwnText();
-  if (!left || !right) return false;
-  holds = orders & OrderOf(CompareNoCase(left->View(), right->View()), 0);
-  return true;
+  return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
+}
+
+// Runs a comparison of two texts of their own, and gives where it leads; null for any other step.
+// The loop leaves these alone: a call there would keep the truth of every comparison in memory.
+[[gnu::noinline]] const Step* CompareTexts(Run& run, const Step& step) {
+  if (step.shortcut != Shortcut::Compare && step.shortcut != Shortcut::CompareAndJump) {
+    return nullptr;
+  }
+  Variable* const frame = run.Top().pFrame;
+  const String* left = FastCell(step.a.In(frame).Resolve()).OwnText();
+  const String* right = FastCell(step.b.In(frame).Resolve()).OwnText();
+  if (!left || !right) return nullptr;
+
+  const bool holds = step.orders & OrderOf(CompareNoCase(left->View(), right->View()), 0);
+  if (step.shortcut == Shortcut::CompareAndJump) return holds ? step.pNext : step.pTarget;
+  return FastCell(step.d.In(frame).Resolve()).PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
 }
 
 // Steps a For loop's counter, whose new value has the type given.
@@ -120,7 +131,13 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   return fits;
 }
 
-bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
+// These two are out of line, as the loop's own registers are worth more than a call.
+[[gnu::noinline]] bool MoveText(FastCell a, FastCell d) {
+  const String* text = a.OwnText();
+  return text && d.PutText(*text);
+}
+
+[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
   return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell());
 }
 
@@ -205,7 +222,7 @@ template <bool kYielding>
         if (a.Whole() == 0) next = step->pTarget;
         break;
       case Shortcut::Move:
-        done = d.Put(a);
+        done = d.Put(a) || MoveText(a, d);
         break;
       case Shortcut::Clear:
         done = a.Clear();
@@ -303,7 +320,17 @@ template <bool kYielding>
 }  // namespace
 
 const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
-  return yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+  for (;;) {
+    step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+    if (run.bYieldDue) return step;
+    const Step* next = CompareTexts(run, *step);
+    if (!next) return step;
+    if (yielding && next <= step) {
+      run.bYieldDue = true;
+      return next;
+    }
+    step = next;
+  }
 }
 
 }  // namespace talmic
