@@ -84,9 +84,7 @@ void Variable::Release() noexcept {
   }
 
   const Value old{.type = vCurrentType, .cyVal = cyVal};
-  place = Place::Own;
-  vCurrentType = dwType == VT_VARIANT ? VARTYPE{VT_EMPTY} : dwType;
-  cyVal = 0;
+  Forget();
 
   if (old.type & VT_BYREF) return;
   if (old.type == VT_BSTR && nFixedLength) {

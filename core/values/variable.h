@@ -135,6 +135,12 @@ class Variable {
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
   Value ReadAnywhere() const;
   void Release() noexcept;
+  // Makes the cell hold the empty value of its type, and leaves what it held to the caller.
+  void Forget() noexcept {
+    place = Place::Own;
+    vCurrentType = dwType == VT_VARIANT ? VARTYPE{VT_EMPTY} : dwType;
+    cyVal = 0;
+  }
   void Bind(Place where, VARTYPE storedType);
   std::byte* ElementAddress() const;
   Value ReadBound() const;
