@@ -173,6 +173,12 @@ class Context : public TalContextRecord {
     return SUCCEEDED(hr);
   }
 
+  // Before a call out of the engine: an E_SCRIPT_RUNTIME that comes back carries the number of a
+  // run that failed inside the call, or none, and not that of an error the script took earlier.
+  void ForgetErrorNumber() {
+    if (!Failed()) nErrorNumber = 0;
+  }
+
   // The same for IDispatch::Invoke, with what the object says of its failure.
   bool CheckInvoke(IDispatch& object, DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result);
 
