@@ -105,6 +105,11 @@ class Context : public TalContextRecord {
   // What is being compiled or run. Instructions and errors take their position from here.
   int nCurrentPiece = 0;
   int nLine = 0;
+  // The compiler takes a place from the tree, which may be behind the piece being read.
+  void LocateAt(int piece, int line) {
+    nCurrentPiece = piece;
+    nLine = line;
+  }
 
   // --- Compiling (compiler/compile.cpp)
 

@@ -122,6 +122,29 @@ TEST_F(Stepping, IntoACallFindsItsFirstLineAtTheSameNumberInAnotherPiece) {
   EXPECT_EQ(result, S_OK);
 }
 
+// A host may wrap its user's text in pieces that open and close a procedure or a block.
+TEST_F(Stepping, ABlockThatSpansPiecesKeepsEachLineInItsOwnPiece) {
+  for (const char* text :
+       {"Sub Main\n", "x = 1\nIf x Then\n", "x = 2\n", "End If\nx = x / 0\n", "End Sub\n"}) {
+    ASSERT_EQ(talAppendTextA(script, text), S_OK);
+  }
+  ASSERT_EQ(talCompile(script), S_OK) << script.LastError();
+  EXPECT_EQ(Places(talDebugStep), "2:1 2:2 3:1 4:2");
+  EXPECT_EQ(result, E_SCRIPT_RUNTIME);
+  EXPECT_EQ(script.LastError().piece, 4);
+  EXPECT_EQ(script.LastError().line, 2);
+
+  talDebugReset(script);
+  EXPECT_EQ(talSetBreakpoint(script, 3, 1), S_OK);
+  int piece = 0;
+  EXPECT_EQ(talDebugGo(script, &piece, nullptr), S_SCRIPT_PAUSED);
+  EXPECT_EQ(piece, 3);
+  RuntimeInfo info{};
+  EXPECT_EQ(talGetRuntimeInfo(script, &info, 0), S_OK);
+  EXPECT_EQ(info.piece, 3u);
+  EXPECT_EQ(info.line, 1u);
+}
+
 // An instruction keeps only the low bits of its piece.
 TEST_F(Stepping, PiecesPast255AreNamedWhole) {
   static std::string cursor;
