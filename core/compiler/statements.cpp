@@ -147,7 +147,9 @@ void CodeGenerator::CompileSelect(ParseNode& node) {
 void CodeGenerator::CompileBranch(Branches& branches, ParseNode& node,
                                   std::optional<int> selector) {
   if (const std::optional<int> jump = std::exchange(branches.pendingJump, std::nullopt)) {
-    m_ctx.LocateAt(branches.nEndPiece, branches.nEndLine);
+    // The jump belongs to the block's end, unless that is in a later piece: pieces must rise
+    // through the code, and the branches after it come first.
+    if (branches.nEndPiece == m_ctx.nCurrentPiece) m_ctx.nLine = branches.nEndLine;
     branches.exits.push_back(m_emit.EmitBlockExit());
     m_emit.PatchToHere(*jump);
   }
