@@ -105,6 +105,11 @@ class Context : public TalContextRecord {
   // What is being compiled or run. Instructions and errors take their position from here.
   int nCurrentPiece = 0;
   int nLine = 0;
+  // The compiler takes a place from the tree, which may be behind the piece being read.
+  void LocateAt(int piece, int line) {
+    nCurrentPiece = piece;
+    nLine = line;
+  }
 
   // --- Compiling (compiler/compile.cpp)
 
@@ -171,6 +176,12 @@ class Context : public TalContextRecord {
   bool Check(HRESULT hr, const wchar_t* detail = nullptr) {
     if (FAILED(hr)) RaiseError(hr, detail);
     return SUCCEEDED(hr);
+  }
+
+  // Before a call out of the engine: an E_SCRIPT_RUNTIME that comes back carries the number of a
+  // run that failed inside the call, or none, and not that of an error the script took earlier.
+  void ForgetErrorNumber() {
+    if (!Failed()) nErrorNumber = 0;
   }
 
   // The same for IDispatch::Invoke, with what the object says of its failure.

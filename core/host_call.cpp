@@ -46,7 +46,8 @@ HostCall::~HostCall() {
   --m_ctx->nHostCalls;
   if (!m_nested) return;
   m_ctx->SetStatus(m_status);
-  m_ctx->nErrorNumber = m_errorNumber;
+  // A run waiting in a call out keeps the number of the call's failure, as Err does.
+  if (FAILED(m_status)) m_ctx->nErrorNumber = m_errorNumber;
   m_ctx->nErrorAction = m_errorAction;
   m_ctx->nCurrentPiece = m_piece;
   m_ctx->nLine = m_line;

@@ -104,7 +104,7 @@ bool CodeGenerator::CanDescend(const ParseNode& node) {
 void CodeGenerator::BeginLine(const ParseNode& node) {
   const ParseNode* first = &node;
   while (first->pChild && first->pChild->nKind != NodeKind::StmtSeq) first = first->pChild;
-  m_ctx.nLine = first->nLine;
+  m_ctx.LocateAt(first->nPiece, first->nLine);
 }
 
 // A temporary for the value of a call or an element. An object in it is released with the

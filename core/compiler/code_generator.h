@@ -56,6 +56,7 @@ class CodeGenerator {
 
   // The If or Select whose branches are being compiled.
   struct Branches {
+    int nEndPiece;
     int nEndLine;
     std::optional<int> pendingJump;  // taken when the last condition was false
     std::vector<int> exits;

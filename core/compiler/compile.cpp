@@ -69,7 +69,7 @@ class Pass {
   HRESULT NextInputFile() {
     std::wstring& text = m_texts.emplace_back();
     const HRESULT hr = ReadSourceFile(m_ctx, ++m_ctx.nPiecesRead, text);
-    m_compiler.scanner.Start(text);
+    m_compiler.scanner.Start(text, m_ctx.nPiecesRead);
     return hr;
   }
 
@@ -135,7 +135,7 @@ void DiscardCode(Context& ctx, int start) {
 Compiler::Compiler(Context& context) : ctx(context), scanner(context.symbols) {}
 
 void Compiler::Locate() {
-  ctx.nLine = scanner.Line();
+  ctx.LocateAt(scanner.Piece(), scanner.Line());
   ctx.syntaxSpan = {scanner.Column(), scanner.Lookahead().text};
 }
 

@@ -56,7 +56,7 @@ HRESULT AddDeclaredParameter(Compiler& compiler, ProcedureDesc& desc, const Pars
 }  // namespace
 
 HRESULT Compiler::RaiseErrorAtNode(HRESULT hr, const ParseNode& node, const wchar_t* detail) {
-  ctx.nLine = node.nLine;
+  ctx.LocateAt(node.nPiece, node.nLine);
   return ctx.RaiseError(hr, detail);
 }
 

@@ -268,8 +268,8 @@ HRESULT ActVbForm(Compiler& compiler, ParseNode& node) {
   if (const HRESULT hr = dialog.End(); FAILED(hr)) return hr;
   GiveFieldsSlots(compiler.ctx, *dialog.info);
 
-  ParseNode form{NodeKind::ObjectRef, &dialog.Name(), node.nLine};
-  ParseNode show{NodeKind::Dialog, &dialog.Name(), node.nLine, 0, &form};
+  ParseNode form{NodeKind::ObjectRef, &dialog.Name(), node.nLine, node.nPiece};
+  ParseNode show{NodeKind::Dialog, &dialog.Name(), node.nLine, node.nPiece, 0, &form};
   compiler.generator.CompileNode(show);
   compiler.ctx.program.Emit(OP_RETURN);
   return S_OK;

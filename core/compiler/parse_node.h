@@ -36,6 +36,7 @@ struct ParseNode {
   NodeKind nKind;
   SymbolRecord* pSymbol;  // the last token of the node's text; never null
   int nLine;              // the scanner's line when the node was complete
+  int nPiece;             // and its piece, for a block may end in a later piece than it begins
   int nValue;             // 0 unless grammar.y says otherwise; free for the code generator
   ParseNode* pChild;
   ParseNode* pNext;

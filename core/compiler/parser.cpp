@@ -55,6 +55,7 @@ NodeList Parser::Node(NodeKind kind, std::initializer_list<NodeList> children, i
   ParseNode& node = m_nodes.emplace_back(ParseNode{.nKind = kind,
                                                    .pSymbol = last.pSymbol,
                                                    .nLine = m_scanner.Line(),
+                                                   .nPiece = m_scanner.Piece(),
                                                    .nValue = value,
                                                    .pChild = Join(children).pFirst,
                                                    .pToken = last.text.data()});

@@ -73,7 +73,7 @@ void CodeGenerator::CompileProcedure(ParseNode& node) {
   desc.nFirstLocal = m_store.Count();
 
   std::optional<int> guard;
-  m_ctx.nLine = 0;
+  m_ctx.LocateAt(node.pChild->nPiece, 0);
   if (NeedsGuard()) guard = m_emit.EmitGuard();
   desc.nEntry = m_emit.GetPosition();
 
@@ -88,7 +88,7 @@ void CodeGenerator::CompileProcedure(ParseNode& node) {
   if (m_ctx.Failed()) return;
 
   desc.nLocals = m_store.Count() - desc.nFirstLocal;
-  m_ctx.nLine = node.nLine;
+  m_ctx.LocateAt(node.nPiece, node.nLine);
   m_emit.Emit(OP_RETURN);
   if (guard) m_emit.PatchToHere(*guard);
   if (!m_ctx.Failed()) ReportProcedure(m_ctx, desc);

@@ -42,7 +42,8 @@ bool EndsStatement(const Lexeme& next) {
 Scanner::Scanner(SymbolTable& symbols)
     : m_symbols(symbols), m_current{.pSymbol = &symbols[Token::Eol]} {}
 
-void Scanner::Start(std::wstring_view text) {
+void Scanner::Start(std::wstring_view text, int piece) {
+  m_nPiece = piece;
   m_rest = text;
   m_pLineStart = text.data();
   m_nParseLine = 1;

@@ -34,7 +34,7 @@ class Scanner {
   explicit Scanner(SymbolTable& symbols);
 
   // Starts on a source piece, which must outlive the scan. Its last line needs no line break.
-  void Start(std::wstring_view text);
+  void Start(std::wstring_view text, int piece = 0);
 
   // Scans the next token into Lookahead(); false after an error.
   bool Scan();
@@ -48,6 +48,7 @@ class Scanner {
   SymbolTable& Symbols() { return m_symbols; }
   const ScanError& Error() const { return m_error; }
   int Line() const { return m_nParseLine; }
+  int Piece() const { return m_nPiece; }
   int Column() const { return m_lookahead.text.data() - m_pLineStart; }
 
   // With "(" as the lookahead: the token after the matching ")", or None when the line has none.
@@ -86,6 +87,7 @@ class Scanner {
   SymbolTable& m_symbols;
   std::wstring_view m_rest;  // the text after the lookahead
   const wchar_t* m_pLineStart = nullptr;
+  int m_nPiece = 0;
   int m_nParseLine = 1;
   Lexeme m_current;
   Lexeme m_lookahead;

@@ -124,7 +124,8 @@ int CodeGenerator::CompileCondition(ParseNode& node, std::optional<int> selector
 }
 
 void CodeGenerator::CompileIf(ParseNode& node) {
-  Branches branches{node.nLine, m_emit.EmitJumpIfFalse(CompileCondition(*node.pChild)), {}};
+  Branches branches{
+      node.nPiece, node.nLine, m_emit.EmitJumpIfFalse(CompileCondition(*node.pChild)), {}};
   for (ParseNode& child : Siblings(node.pChild->pNext)) {
     if (IsBranch(child)) {
       CompileBranch(branches, child, std::nullopt);
@@ -137,7 +138,7 @@ void CodeGenerator::CompileIf(ParseNode& node) {
 
 void CodeGenerator::CompileSelect(ParseNode& node) {
   const int selector = CompileNode(*node.pChild);
-  Branches branches{node.nLine, std::nullopt, {}};
+  Branches branches{node.nPiece, node.nLine, std::nullopt, {}};
   for (ParseNode& arm : Siblings(node.pChild->pNext)) CompileBranch(branches, arm, selector);
   CloseBranches(branches);
 }
@@ -146,7 +147,9 @@ void CodeGenerator::CompileSelect(ParseNode& node) {
 void CodeGenerator::CompileBranch(Branches& branches, ParseNode& node,
                                   std::optional<int> selector) {
   if (const std::optional<int> jump = std::exchange(branches.pendingJump, std::nullopt)) {
-    m_ctx.nLine = branches.nEndLine;
+    // The jump belongs to the block's end, unless that is in a later piece: pieces must rise
+    // through the code, and the branches after it come first.
+    if (branches.nEndPiece == m_ctx.nCurrentPiece) m_ctx.nLine = branches.nEndLine;
     branches.exits.push_back(m_emit.EmitBlockExit());
     m_emit.PatchToHere(*jump);
   }
@@ -162,7 +165,7 @@ void CodeGenerator::CompileBranch(Branches& branches, ParseNode& node,
 void CodeGenerator::CloseBranches(Branches& branches) {
   if (branches.pendingJump) m_emit.PatchToHere(*branches.pendingJump);
   m_emit.PatchChainToHere(branches.exits);
-  m_ctx.nLine = branches.nEndLine;
+  m_ctx.LocateAt(branches.nEndPiece, branches.nEndLine);
 }
 
 void CodeGenerator::CompileFor(ParseNode& node) {
@@ -179,7 +182,7 @@ void CodeGenerator::CompileFor(ParseNode& node) {
   CompileStatements(step ? step->pNext : limit.pNext);
   if (m_ctx.Failed()) return;
 
-  m_ctx.nLine = node.nLine;
+  m_ctx.LocateAt(node.nPiece, node.nLine);
   if (step) return m_emit.EmitNextStep(stepSlot);
   m_emit.EmitNext();
 }
@@ -193,7 +196,7 @@ void CodeGenerator::CompileForEach(ParseNode& node) {
   CompileStatements(collection.pNext);
   if (m_ctx.Failed()) return;
 
-  m_ctx.nLine = node.nLine;
+  m_ctx.LocateAt(node.nPiece, node.nLine);
   m_emit.EmitNext();
 }
 
@@ -218,7 +221,7 @@ void CodeGenerator::CompileWhile(ParseNode& node) {
   CompileStatements(node.pChild->pNext);
   if (m_ctx.Failed()) return;
 
-  m_ctx.nLine = node.nLine;
+  m_ctx.LocateAt(node.nPiece, node.nLine);
   m_emit.EmitLoopEnd();
 }
 
@@ -230,7 +233,7 @@ void CodeGenerator::CompileLoopEnd(ParseNode& node) {
 void CodeGenerator::CompileWith(ParseNode& node) {
   const ScopedValue scope(m_withSlot, CompileObject(*node.pChild));
   CompileStatements(node.pChild->pNext);
-  m_ctx.nLine = node.nLine;
+  m_ctx.LocateAt(node.nPiece, node.nLine);
 }
 
 void CodeGenerator::CompileLabel(ParseNode& node) {

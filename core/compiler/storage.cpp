@@ -109,7 +109,7 @@ void ReportGlobal(Context& ctx, const SymbolRecord& symbol, VARTYPE type) {
 VARTYPE DeclareVariable(Compiler& compiler, const ParseNode& name) {
   Context& ctx = compiler.ctx;
   SymbolRecord& symbol = *name.pSymbol;
-  ctx.nLine = name.nLine;
+  ctx.LocateAt(name.nPiece, name.nLine);
   const DeclaredType declared = TypeOfDeclaration(compiler, name);
   const ParseNode* as = AsClauseOf(name);
   if (declared.type == VT_DISPATCH && NamesClass(*as) && ctx.pTypeLib &&

@@ -157,6 +157,7 @@ bool Context::CheckInvoke(IDispatch& object, DISPID id, WORD flags, DISPPARAMS& 
                           VARIANT* result) {
   EXCEPINFO info{};  // not the Context's own: the object may run more of the script
   UINT badArgument = 0;
+  ForgetErrorNumber();
   const HRESULT hr = object.Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result,
                                    &info, &badArgument);
   if (SUCCEEDED(hr)) return true;

@@ -204,6 +204,7 @@ int Executor::LeaveGoSub(Run& run) {
   procedure.nOnErrorTarget = level.nOnErrorTarget;
   procedure.nActiveHandler = level.nActiveHandler;
   procedure.nErrorIp = level.nErrorIp;
+  procedure.bHandlerChoseTarget = level.bHandlerChoseTarget;
   run.stopLine = {};
   return IndexOf(*level.pOpener) + 1;
 }

@@ -146,6 +146,7 @@ void AskHost(Context& ctx, const std::wstring& name, Arguments args, VARIANT& re
   DispatchArguments arguments(ctx, args, {}, DISPATCH_METHOD);
   if (ctx.Failed()) return;
   HRESULT hr;
+  ctx.ForgetErrorNumber();
   if (ctx.pfnUndefFuncW) {
     hr = ctx.pfnUndefFuncW(&ctx, name.c_str(), arguments.Params(), &result);
   } else if (ctx.pfnUndefFuncA) {

@@ -317,6 +317,7 @@ bool Executor::HandleError(Run& run) {
     run.ip = StatementAfter(failed);
   } else {
     level.nErrorIp = failed;
+    level.bHandlerChoseTarget = false;
     run.ip = level.nActiveHandler = std::exchange(level.nOnErrorTarget, Level::kNoHandler);
   }
   run.bYieldDue = run.ip <= failed;

@@ -148,9 +148,12 @@ int Executor::RunInstruction(Run& run, const Step& step) {
       m_ctx.SetStatus(S_SCRIPT_END);
       return next;
 
-    case OP_ON_ERROR:
-      run.Top().nOnErrorTarget = in.c == kNoOperand ? Level::kResumeNext : in.c;
+    case OP_ON_ERROR: {
+      Level& level = run.Top();
+      level.nOnErrorTarget = in.c == kNoOperand ? Level::kResumeNext : in.c;
+      level.bHandlerChoseTarget |= level.nActiveHandler != Level::kNoHandler;
       return next;
+    }
     case OP_RESUME_NEXT:
       return ResumeAfterError(run, in);
 
@@ -164,14 +167,15 @@ int Executor::RunInstruction(Run& run, const Step& step) {
   }
 }
 
-// Leaves the active handler, which is armed again.
+// Leaves the active handler, which is armed again unless it said what is to take the next error.
 int Executor::ResumeAfterError(Run& run, const Instruction& in) {
   Level& level = run.Top();
   if (level.nActiveHandler == Level::kNoHandler) {
     m_ctx.RaiseRuntimeError(RuntimeError::ResumeWithoutError);
     return run.ip;
   }
-  level.nOnErrorTarget = std::exchange(level.nActiveHandler, Level::kNoHandler);
+  const int handler = std::exchange(level.nActiveHandler, Level::kNoHandler);
+  if (!std::exchange(level.bHandlerChoseTarget, false)) level.nOnErrorTarget = handler;
   return in.c == kNoOperand ? StatementAfter(level.nErrorIp) : in.c;
 }
 

@@ -25,7 +25,8 @@ struct Level {
 
   int nOnErrorTarget = kNoHandler;  // or kResumeNext, or the handler's first instruction
   int nActiveHandler = kNoHandler;
-  int nErrorIp = 0;  // what the active handler took the error of
+  int nErrorIp = 0;                  // what the active handler took the error of
+  bool bHandlerChoseTarget = false;  // by an On Error of its own, which its Resume keeps
 };
 
 // A For Each that has begun and not ended.

@@ -47,6 +47,26 @@ TEST_F(Callbacks, AFailureOfANestedCallStaysWithTheHost) {
   EXPECT_EQ(script.Output(), "went on");
 }
 
+// A host's E_SCRIPT_RUNTIME carries the number of the run that failed inside it, or none at all;
+// never that of an error the script took earlier.
+TEST_F(Callbacks, ARunTimeFailureOfTheHostCarriesNoEarlierNumber) {
+  host.Define(L"Refuse", [](const TestObject::Call&) { return E_SCRIPT_RUNTIME; });
+  host.Define(L"Forward", [&](const TestObject::Call&) {
+    return talCallFunctionA(script, "Divide", nullptr, nullptr);
+  });
+  const char* const text =
+      "On Error Resume Next\n"
+      "Err.Raise 1234\n"
+      "Host.Refuse\n"
+      "Print Err.Number = 1234, Err.Number = &H8007065B\n"
+      "Err.Raise 1234\n"
+      "Host.Forward\n"
+      "Print Err.Number\n"
+      "Sub Divide\nx = 1 / 0\nEnd Sub";
+  EXPECT_EQ(Run(text, [] {}), S_OK);
+  EXPECT_EQ(script.Output(), "False True\n11");
+}
+
 TEST_F(Callbacks, AnotherContextMayRunInBetween) {
   Run("Host.Act\nPrint CInt(\"x\")", [] { EXPECT_EQ(Printed("Print 1"), "1"); });
   EXPECT_EQ(script.LastError().number, 13);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/script.h"
 #include "tests/support/test_object.h"
 
@@ -120,6 +123,43 @@ TEST_F(Stepping, IntoACallFindsItsFirstLineAtTheSameNumberInAnotherPiece) {
   Load("Sub Work\nx = 2\nEnd Sub\n");
   EXPECT_EQ(Places(talDebugStepInto), "1:1 1:2 2:2 2:3");
   EXPECT_EQ(result, S_OK);
+}
+
+// A host may wrap its user's text in pieces that open and close a procedure or a block. Its
+// compiled image names the same places.
+TEST_F(Stepping, ABlockThatSpansPiecesKeepsEachLineInItsOwnPiece) {
+  for (const char* text : {"Sub Main\n", "x = 1\nIf x Then\n", "x = 2\nElse\nx = 3\n",
+                           "End If\nx = x / 0\n", "End Sub\n"}) {
+    ASSERT_EQ(talAppendTextA(script, text), S_OK);
+  }
+  ASSERT_EQ(talCompile(script), S_OK) << script.LastError();
+  DWORD size = 0;
+  ASSERT_EQ(talGetCompiledCodeSize(script, &size), S_OK) << script.LastError();
+  std::vector<char> image(size);
+  ASSERT_EQ(talGetCompiledCode(script, image.data(), size), S_OK);
+  Script loaded;
+  ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK) << loaded.LastError();
+
+  for (Script* each : {&script, &loaded}) {
+    std::string places;
+    int piece = 0, line = 0;
+    while ((result = talDebugStep(*each, &piece, &line)) == S_SCRIPT_PAUSED) {
+      places += std::to_string(piece) + ":" + std::to_string(line) + " ";
+    }
+    EXPECT_EQ(places, "2:1 2:2 3:1 4:2 ");
+    EXPECT_EQ(result, E_SCRIPT_RUNTIME);
+    EXPECT_EQ(each->LastError().piece, 4);
+    EXPECT_EQ(each->LastError().line, 2);
+
+    talDebugReset(*each);
+    EXPECT_EQ(talSetBreakpoint(*each, 3, 1), S_OK);
+    EXPECT_EQ(talDebugGo(*each, &piece, nullptr), S_SCRIPT_PAUSED);
+    EXPECT_EQ(piece, 3);
+    RuntimeInfo info{};
+    EXPECT_EQ(talGetRuntimeInfo(*each, &info, 0), S_OK);
+    EXPECT_EQ(info.piece, 3u);
+    EXPECT_EQ(info.line, 1u);
+  }
 }
 
 // An instruction keeps only the low bits of its piece.
