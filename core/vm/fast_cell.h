@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/values/array.h"
+#include "core/values/record.h"
 #include "core/values/variable.h"
 
 namespace talmic {
@@ -82,6 +85,77 @@ class FastCell {
     return true;
   }
 
+  // Makes a record that stands for an element of `array` stand for the element `index` instead,
+  // which must exist. The general path binds the record the first time.
+  bool RebindElement(FastCell array, size_t index) const {
+    Variable& record = *m_cell;
+    const bool same = record.dwType == VT_USERDEFINED && record.place == Variable::Place::Element &&
+                      record.owner.pCell == array.m_cell && record.pType == array.m_cell->pType;
+    if (!same) return false;
+    record.owner.nAt = index;
+    return true;
+  }
+
+  bool IsField() const { return m_cell->place == Variable::Place::Field; }
+
+  // A field of a record lends its number to the loan's proxy, which then stands in for the field
+  // until Repay() puts the number back. Any other cell stays as it is.
+  struct Loan {
+    Variable proxy;
+    std::byte* pField = nullptr;
+    uint8_t nSize = 0;
+  };
+
+  bool LendField(Loan& loan) {
+    loan.pField = nullptr;
+    if (!IsField()) return true;
+    std::byte* record = RecordData(*m_cell->owner.pCell);
+    if (!record) return false;
+
+    std::byte* field = record + m_cell->owner.nAt;
+    Variable& proxy = loan.proxy;
+    const VARTYPE type = m_cell->vCurrentType & ~VT_BYREF;
+    switch (type) {
+      case VT_I2:  // a whole number in a cell is always all of lVal
+        proxy.lVal = ReadAt<int16_t>(field);
+        loan.nSize = 2;
+        break;
+      case VT_BOOL:
+        proxy.lVal = -(ReadAt<int16_t>(field) != 0);
+        loan.nSize = 2;
+        break;
+      case VT_I4:
+      case VT_R4:
+        proxy.lVal = ReadAt<int32_t>(field);
+        loan.nSize = 4;
+        break;
+      case VT_R8:
+      case VT_DATE:
+        proxy.cyVal = ReadAt<int64_t>(field);
+        loan.nSize = 8;
+        break;
+      default:
+        return false;
+    }
+    proxy.dwType = proxy.vCurrentType = type;
+    loan.pField = field;
+    m_cell = &proxy;
+    return true;
+  }
+
+  static void Repay(const Loan& loan) {
+    if (!loan.pField) return;
+    const int64_t value = loan.proxy.cyVal;
+    switch (loan.nSize) {
+      case 2:
+        return WriteAt(loan.pField, static_cast<int16_t>(value));
+      case 4:
+        return WriteAt(loan.pField, static_cast<int32_t>(value));
+      default:
+        return WriteAt(loan.pField, value);
+    }
+  }
+
   // Clears the cell, unless that could release an object.
   bool Clear() const {
     if (!IsSimple() && Type() != Variable::kAlias && Type() != VT_BSTR) return false;
@@ -96,6 +170,34 @@ class FastCell {
     if (!IsVariant() || !IsSimple()) return false;
     m_cell->vCurrentType = type;
     return true;
+  }
+
+  // Fields lie without padding, so they are read and written byte by byte.
+  template <typename T>
+  static T ReadAt(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  template <typename T>
+  static void WriteAt(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+  }
+
+  // The data of a record that is the cell's own or an element of an array, or null.
+  static std::byte* RecordData(const Variable& record) {
+    const Variable& cell = record.place == Variable::Place::Alias ? *record.owner.pCell : record;
+    if (cell.vCurrentType == VT_USERDEFINED) return cell.pRecord;
+    if (cell.place != Variable::Place::Element || !cell.pType) return nullptr;
+    const Variable& array = *cell.owner.pCell;
+    if (array.vCurrentType != (VT_ARRAY | VT_USERDEFINED) || array.pType != cell.pType) {
+      return nullptr;
+    }
+    const SAFEARRAY* shape = array.parray;
+    const size_t count = shape && shape->cDims == 1 && shape->pvData ? shape->rgsabound[0].cElements
+                                                                     : ElementCount(shape);
+    const bool exists = cell.owner.nAt < count && shape->cbElements == cell.pType->nSize;
+    return exists ? ElementAt(*shape, cell.owner.nAt) : nullptr;
   }
 
   static bool Round(double x, int32_t& n) {

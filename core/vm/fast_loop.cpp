@@ -64,21 +64,66 @@ bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& g
   return true;
 }
 
-// The address of the element that the step's subscripts name, or null.
-void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) {
+constexpr size_t kNoElement = SIZE_MAX;
+
+// The number of the element that the step's subscripts name, or kNoElement.
+size_t Find(const Step& step, Variable* frame, FastCell array, FastCell first) {
   const SAFEARRAY* shape = array.OwnArray();
   const std::vector<Operand>& subscripts = step.pArguments->operands;
-  if (!shape || !shape->pvData || shape->cDims != subscripts.size()) return nullptr;
+  if (!shape || !shape->pvData || !shape->cDims || shape->cDims != subscripts.size()) {
+    return kNoElement;
+  }
 
   size_t index = 0;
   for (size_t dimension = shape->cDims; dimension > 0; --dimension) {
     const FastCell subscript = dimension == 1 ? first : subscripts[dimension - 1].In(frame);
     const SAFEARRAYBOUND& bounds = BoundsOf(*shape, dimension);
     const uint32_t offset = static_cast<uint32_t>(subscript.Whole()) - bounds.lLbound;
-    if (!subscript.IsWhole() || offset >= bounds.cElements) return nullptr;
+    if (!subscript.IsWhole() || offset >= bounds.cElements) return kNoElement;
     index = index * bounds.cElements + offset;
   }
-  return shape->cDims ? ElementAt(*shape, index) : nullptr;
+  return index;
+}
+
+// The address of the element that the step's subscripts name, or null.
+void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) {
+  const size_t index = Find(step, frame, array, first);
+  return index == kNoElement ? nullptr : ElementAt(*array.OwnArray(), index);
+}
+
+// What a shortcut does with the fields of records among its operands: a field lends its number
+// for one step where the shortcut writes no operand but d.
+enum class FieldUse : uint8_t { None, Reads, Writes };
+
+FieldUse FieldUseOf(Shortcut shortcut) {
+  switch (shortcut) {
+    case Shortcut::Move:
+    case Shortcut::Add:
+    case Shortcut::Subtract:
+    case Shortcut::Multiply:
+    case Shortcut::Divide:
+    case Shortcut::Remainder:
+    case Shortcut::And:
+    case Shortcut::Or:
+    case Shortcut::Not:
+    case Shortcut::Negate:
+    case Shortcut::Compare:
+    case Shortcut::LoadElement:
+      return FieldUse::Writes;
+    case Shortcut::JumpIfFalse:
+    case Shortcut::CompareAndJump:
+    case Shortcut::BindElement:
+    case Shortcut::StoreElement:  // d is the value stored
+      return FieldUse::Reads;
+    default:
+      return FieldUse::None;
+  }
+}
+
+// False when a field is an operand of a shortcut that cannot take it.
+bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans) {
+  if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
+  return a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]);
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
@@ -168,15 +213,18 @@ template <bool kYielding>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels) {
   Variable* frame = run.Top().pFrame;
+  FastCell::Loan* const loans = run.loans;
 
   for (;;) {
     FastCell a = step->a.In(frame);
     FastCell b = step->b.In(frame);
     FastCell d = step->d.In(frame);
-    if (step->bHasAlias) [[unlikely]] {
+    // A ByRef parameter may stand for a field too.
+    if (step->bHasAlias | step->bHasField) [[unlikely]] {
       a.Resolve();
       b.Resolve();
       d.Resolve();
+      if (!LendFields(FieldUseOf(step->shortcut), a, b, d, loans)) return step;
     }
 
     bool done = false;
@@ -246,6 +294,11 @@ template <bool kYielding>
       case Shortcut::LoadElement:
         done = Load(BaseType(a.Type()), Locate(*step, frame, a, b), d);
         break;
+      case Shortcut::BindElement:
+        if (const size_t index = Find(*step, frame, a, b); index != kNoElement) {
+          done = d.RebindElement(a, index);
+        }
+        break;
       case Shortcut::StoreElement:
         done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
         break;
@@ -269,6 +322,9 @@ template <bool kYielding>
     }
     if (!done) [[unlikely]]
       return step;
+    if (step->bHasAlias | step->bHasField) [[unlikely]] {
+      if (FieldUseOf(step->shortcut) == FieldUse::Writes) FastCell::Repay(loans[2]);
+    }
     if (kYielding && (yields || next <= step)) {
       run.bYieldDue = true;
       return next;

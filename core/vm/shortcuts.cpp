@@ -96,6 +96,7 @@ class Planner {
     const bool fused = FeedsNext(OP_MOVE);
     step.d = fused ? next.c : step.c;
     if (fused) step.bHasAlias |= next.bHasAlias;
+    if (fused) step.bHasField |= next.bHasField;
     step.pNext = Land(m_ip + 1 + fused);
     return shortcut;
   }
@@ -132,7 +133,10 @@ class Planner {
         step.d = step.c;
         return Branch(step, Shortcut::NextStep, m_ip + 1, in.c + 1);
       case OP_LOAD_ELEMENT:
-        return step.bBindsElement ? Shortcut::None : Produce(step, Shortcut::LoadElement);
+        if (!step.bBindsElement) return Produce(step, Shortcut::LoadElement);
+        step.d = step.c;
+        step.pNext = Land(m_ip + 1);
+        return Shortcut::BindElement;
       case OP_STORE_ELEMENT:
         step.d = step.c;
         step.pNext = Land(m_ip + 1);
