@@ -1,6 +1,7 @@
 // The fast loop's way into a cell: numbers that lie in the cell itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -103,7 +104,7 @@ class FastCell {
   struct Loan {
     Variable proxy;
     std::byte* pField = nullptr;
-    uint8_t nSize = 0;
+    VARTYPE fieldType = VT_EMPTY;
   };
 
   bool LendField(Loan& loan) {
@@ -113,47 +114,28 @@ class FastCell {
     if (!record) return false;
 
     std::byte* field = record + m_cell->owner.nAt;
-    Variable& proxy = loan.proxy;
     const VARTYPE type = m_cell->vCurrentType & ~VT_BYREF;
-    switch (type) {
-      case VT_I2:  // a whole number in a cell is always all of lVal
-        proxy.lVal = ReadAt<int16_t>(field);
-        loan.nSize = 2;
-        break;
-      case VT_BOOL:
-        proxy.lVal = -(ReadAt<int16_t>(field) != 0);
-        loan.nSize = 2;
-        break;
-      case VT_I4:
-      case VT_R4:
-        proxy.lVal = ReadAt<int32_t>(field);
-        loan.nSize = 4;
-        break;
-      case VT_R8:
-      case VT_DATE:
-        proxy.cyVal = ReadAt<int64_t>(field);
-        loan.nSize = 8;
-        break;
-      default:
-        return false;
+    Variable& proxy = loan.proxy;
+    if (type == VT_VARIANT) {
+      const VARTYPE held = ReadAt<VARTYPE>(field);
+      if (!ReadNumber(held, field + kVariantValue, proxy)) return false;
+      proxy.vCurrentType = held;
+    } else {
+      if (type == VT_EMPTY || type == VT_NULL || !ReadNumber(type, field, proxy)) return false;
+      proxy.vCurrentType = type;
     }
-    proxy.dwType = proxy.vCurrentType = type;
+    proxy.dwType = type;
     loan.pField = field;
+    loan.fieldType = type;
     m_cell = &proxy;
     return true;
   }
 
   static void Repay(const Loan& loan) {
     if (!loan.pField) return;
-    const int64_t value = loan.proxy.cyVal;
-    switch (loan.nSize) {
-      case 2:
-        return WriteAt(loan.pField, static_cast<int16_t>(value));
-      case 4:
-        return WriteAt(loan.pField, static_cast<int32_t>(value));
-      default:
-        return WriteAt(loan.pField, value);
-    }
+    if (loan.fieldType != VT_VARIANT) return WriteNumber(loan.fieldType, loan.proxy, loan.pField);
+    WriteAt(loan.pField, loan.proxy.vCurrentType);
+    WriteNumber(loan.proxy.vCurrentType, loan.proxy, loan.pField + kVariantValue);
   }
 
   // Clears the cell, unless that could release an object.
@@ -182,6 +164,48 @@ class FastCell {
   template <typename T>
   static void WriteAt(std::byte* at, T value) {
     std::memcpy(at, &value, sizeof value);
+  }
+
+  static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);
+
+  // Reads a number, or nothing, as a cell holds it. False for any other type.
+  static bool ReadNumber(VARTYPE type, const std::byte* at, Variable& cell) {
+    switch (type) {
+      case VT_EMPTY:
+      case VT_NULL:
+        cell.cyVal = 0;
+        return true;
+      case VT_I2:  // a whole number in a cell is always all of lVal
+        cell.lVal = ReadAt<int16_t>(at);
+        return true;
+      case VT_BOOL:
+        cell.lVal = -(ReadAt<int16_t>(at) != 0);
+        return true;
+      case VT_I4:
+      case VT_R4:
+        cell.lVal = ReadAt<int32_t>(at);
+        return true;
+      case VT_R8:
+      case VT_DATE:
+        cell.cyVal = ReadAt<int64_t>(at);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {
+    switch (type) {
+      case VT_I2:
+      case VT_BOOL:
+        return WriteAt(at, static_cast<int16_t>(cell.lVal));
+      case VT_I4:
+      case VT_R4:
+        return WriteAt(at, cell.lVal);
+      case VT_R8:
+      case VT_DATE:
+        return WriteAt(at, cell.cyVal);
+    }
   }
 
   // The data of a record that is the cell's own or an element of an array, or null.

@@ -120,10 +120,14 @@ FieldUse FieldUseOf(Shortcut shortcut) {
   }
 }
 
-// False when a field is an operand of a shortcut that cannot take it.
+// False when a field is an operand of a shortcut that cannot take it. Afterwards the third loan
+// is of the field that the shortcut writes, if any.
 bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans) {
+  loans[2].pField = nullptr;
   if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
-  return a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]);
+  const bool lent = a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]);
+  if (use == FieldUse::Reads) loans[2].pField = nullptr;
+  return lent;
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
@@ -221,9 +225,11 @@ template <bool kYielding>
     FastCell d = step->d.In(frame);
     // A ByRef parameter may stand for a field too.
     if (step->bHasAlias | step->bHasField) [[unlikely]] {
-      a.Resolve();
-      b.Resolve();
-      d.Resolve();
+      if (step->bHasAlias) {
+        a.Resolve();
+        b.Resolve();
+        d.Resolve();
+      }
       if (!LendFields(FieldUseOf(step->shortcut), a, b, d, loans)) return step;
     }
 
@@ -322,9 +328,8 @@ template <bool kYielding>
     }
     if (!done) [[unlikely]]
       return step;
-    if (step->bHasAlias | step->bHasField) [[unlikely]] {
-      if (FieldUseOf(step->shortcut) == FieldUse::Writes) FastCell::Repay(loans[2]);
-    }
+    if (step->bHasAlias | step->bHasField) [[unlikely]]
+      FastCell::Repay(loans[2]);
     if (kYielding && (yields || next <= step)) {
       run.bYieldDue = true;
       return next;
