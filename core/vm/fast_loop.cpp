@@ -125,9 +125,11 @@ FieldUse FieldUseOf(Shortcut shortcut) {
 bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans) {
   loans[2].pField = nullptr;
   if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
-  const bool lent = a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]);
+  if (!(a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]))) return false;
   if (use == FieldUse::Reads) loans[2].pField = nullptr;
-  return lent;
+  // A Variant field takes back only a number, so whatever moves anything else into one, such as
+  // a text, goes the general way.
+  return !loans[2].pField || loans[2].fieldType != VT_VARIANT || a.IsSimple();
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
