@@ -91,6 +91,11 @@ void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) 
   return index == kNoElement ? nullptr : ElementAt(*array.OwnArray(), index);
 }
 
+bool Rebind(const Step& step, Variable* frame, FastCell array, FastCell first, FastCell record) {
+  const size_t index = Find(step, frame, array, first);
+  return index != kNoElement && record.RebindElement(array, index);
+}
+
 // What a shortcut does with the fields of records among its operands: a field lends its number
 // for one step where the shortcut writes no operand but d.
 enum class FieldUse : uint8_t { None, Reads, Writes };
@@ -164,6 +169,73 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   return fits;
 }
 
+// Runs a step that has fields among a, b and d, which lend it their numbers. Gives the step to go
+// on with, or null for a miss, which changes nothing.
+const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
+                           FastCell::Loan* loans) {
+  if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans)) return nullptr;
+  bool done = false;
+  bool holds = false;
+  const Step* next = step.pNext;
+  switch (step.shortcut) {
+    case Shortcut::JumpIfFalse:
+      done = a.IsWholeOrBoolean();
+      if (a.Whole() == 0) next = step.pTarget;
+      break;
+    case Shortcut::Move:
+      done = d.Put(a);
+      break;
+    case Shortcut::Add:
+      done = Arithmetic(a, b, d, std::plus());
+      break;
+    case Shortcut::Subtract:
+      done = Arithmetic(a, b, d, std::minus());
+      break;
+    case Shortcut::Multiply:
+      done = Arithmetic(a, b, d, std::multiplies());
+      break;
+    case Shortcut::Divide:
+      done = Divide(a, b, d);
+      break;
+    case Shortcut::Remainder:
+      done = Remainder(a, b, d);
+      break;
+    case Shortcut::And:
+      done = Bitwise(a, b, d, std::bit_and());
+      break;
+    case Shortcut::Or:
+      done = Bitwise(a, b, d, std::bit_or());
+      break;
+    case Shortcut::Not:
+      done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());
+      break;
+    case Shortcut::Negate:
+      done = Negate(a, d);
+      break;
+    case Shortcut::Compare:
+      done = Compare(a, b, step.orders, holds) && d.PutWhole(VT_BOOL, -holds);
+      break;
+    case Shortcut::CompareAndJump:
+      done = Compare(a, b, step.orders, holds);
+      if (!holds) next = step.pTarget;
+      break;
+    case Shortcut::LoadElement:
+      done = Load(BaseType(a.Type()), Locate(step, frame, a, b), d);
+      break;
+    case Shortcut::BindElement:
+      done = Rebind(step, frame, a, b, d);
+      break;
+    case Shortcut::StoreElement:
+      done = Store(BaseType(a.Type()), Locate(step, frame, a, b), d);
+      break;
+    default:
+      break;
+  }
+  if (!done) return nullptr;
+  FastCell::Repay(loans[2]);
+  return next;
+}
+
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
 // whoever uses that frame next sets them all anew.
 [[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
@@ -219,20 +291,27 @@ template <bool kYielding>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels) {
   Variable* frame = run.Top().pFrame;
-  FastCell::Loan* const loans = run.loans;
 
   for (;;) {
     FastCell a = step->a.In(frame);
     FastCell b = step->b.In(frame);
     FastCell d = step->d.In(frame);
-    // A ByRef parameter may stand for a field too.
-    if (step->bHasAlias | step->bHasField) [[unlikely]] {
+    if (step->bIndirect) [[unlikely]] {
       if (step->bHasAlias) {
         a.Resolve();
         b.Resolve();
         d.Resolve();
       }
-      if (!LendFields(FieldUseOf(step->shortcut), a, b, d, loans)) return step;
+      if (step->bHasField) {
+        const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
+        if (!next) return step;
+        if (kYielding && next <= step) {
+          run.bYieldDue = true;
+          return next;
+        }
+        step = next;
+        continue;
+      }
     }
 
     bool done = false;
@@ -303,9 +382,7 @@ template <bool kYielding>
         done = Load(BaseType(a.Type()), Locate(*step, frame, a, b), d);
         break;
       case Shortcut::BindElement:
-        if (const size_t index = Find(*step, frame, a, b); index != kNoElement) {
-          done = d.RebindElement(a, index);
-        }
+        done = Rebind(*step, frame, a, b, d);
         break;
       case Shortcut::StoreElement:
         done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
@@ -330,8 +407,6 @@ template <bool kYielding>
     }
     if (!done) [[unlikely]]
       return step;
-    if (step->bHasAlias | step->bHasField) [[unlikely]]
-      FastCell::Repay(loans[2]);
     if (kYielding && (yields || next <= step)) {
       run.bYieldDue = true;
       return next;

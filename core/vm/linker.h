@@ -81,6 +81,7 @@ struct Step {
   Shortcut shortcut = Shortcut::None;
   bool bHasAlias = false;  // an operand is a ByRef parameter
   bool bHasField = false;  // a, b or d is a field of a record
+  bool bIndirect = false;  // either, so that a step with neither asks but once
   uint8_t orders = 0;      // for which a comparison holds
   Operand a;
   Operand b;

@@ -46,8 +46,10 @@ class Planner {
     }
     for (m_ip = 0; m_ip < m_code.size(); ++m_ip) {
       m_staysInRoutine = true;
-      const Shortcut shortcut = Choose(m_steps[m_ip], m_code[m_ip]);
-      if (m_staysInRoutine) m_steps[m_ip].shortcut = shortcut;
+      Step& step = m_steps[m_ip];
+      const Shortcut shortcut = Choose(step, m_code[m_ip]);
+      if (m_staysInRoutine) step.shortcut = shortcut;
+      step.bIndirect = step.bHasAlias || step.bHasField;
     }
   }
 
