@@ -1,6 +1,6 @@
 #include "core/host_call.h"
 
-#include "platform/memory.h"
+#include "platform/probe.h"
 
 namespace talmic {
 namespace {
@@ -14,7 +14,8 @@ Context* RefuseHandle(const char* reason) {
 
 Context* GetContext(TalContext handle) {
   if (!handle) return nullptr;
-  if (!IsWritable(handle, sizeof(Context))) return RefuseHandle("Exception occurred in GetContext");
+  if (!Probe().CanWrite(handle, sizeof(Context)))
+    return RefuseHandle("Exception occurred in GetContext");
 
   Context* ctx = static_cast<Context*>(handle);
   if (ctx->pCtx == ctx) return ctx;
@@ -34,6 +35,11 @@ HostCall::HostCall(Context& ctx)
       m_line(ctx.nLine) {
   ++ctx.nHostCalls;
   ctx.SetStatus(S_OK);
+  if (m_nested) return;
+  // What the call raises outside a compile or a run belongs to no line, least of all to the last
+  // one that ran.
+  ctx.nCurrentPiece = 0;
+  ctx.nLine = 0;
 }
 
 HostCall::~HostCall() {

@@ -12,7 +12,8 @@ inline constexpr char kProductName[] = "Verdane Talmic";
 // mistake, which a message box tells it.
 Context* GetContext(TalContext handle);
 
-// Keeps the context alive, even if the host frees it meanwhile, and gives the call a clean status.
+// Keeps the context alive, even if the host frees it meanwhile, and gives the call a clean status
+// and, unless a compile or a run is under way, no source position.
 // A call made from a callback puts back what the compile or run around it had recorded: its own
 // failure reaches the host as its result, and no further.
 class HostCall {

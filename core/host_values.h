@@ -9,7 +9,7 @@
 
 namespace talmic {
 
-// The cell of a global, or of a local of the procedure being debugged; null for any other name.
+// The cell of a global, or of a local of the paused procedure; null for any other name.
 Variable* FindVariable(Context& ctx, std::wstring_view name);
 
 // The text of `name` or of `name(index)`; none for an unknown name or a value that has no text.

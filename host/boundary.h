@@ -5,9 +5,26 @@
 
 #include "core/host_call.h"
 #include "platform/guard.h"
+#include "platform/probe.h"
 #include "platform/text.h"
 
 namespace talmic {
+
+// ---- The host's pointers
+//
+// Nothing that a host hands over is touched before it is probed (platform/probe.h): a pointer
+// that is missing where one is needed, or that leads where nothing can be read or written, is
+// refused with E_INVALIDARG and never crashes the host.
+
+// A host's storage of a bound global, whose value the script reads from then on.
+template <typename T>
+HRESULT Storage(T* place) {
+  return Out(place);
+}
+HRESULT Storage(BSTR* place);
+HRESULT Storage(IDispatch** place);  // null unbinds
+HRESULT Storage(VARIANT* place);
+HRESULT Storage(SAFEARRAY** place);
 
 // Runs `body(ctx)` as one call of the host's. No exception leaves it.
 template <typename Body>
@@ -22,6 +39,15 @@ HRESULT WithContext(TalContext handle, Body&& body) {
   return ctx ? WithContext(*ctx, body) : E_HANDLE;
 }
 
+// The same once every probe has passed; a bad handle is refused first.
+template <typename Body>
+HRESULT WithContext(TalContext handle, Probes probes, Body&& body) {
+  return WithContext(handle, [&](Context& ctx) -> HRESULT {
+    const HRESULT hr = FirstFailure(probes);
+    return FAILED(hr) ? hr : body(ctx);
+  });
+}
+
 template <typename Body>
 HRESULT WithCompiledContext(TalContext handle, Body&& body) {
   return WithContext(handle, [&](Context& ctx) -> HRESULT {
@@ -29,28 +55,47 @@ HRESULT WithCompiledContext(TalContext handle, Body&& body) {
   });
 }
 
-// A text argument of either form, so that an ANSI export and its wide twin share one body.
+// A text argument of either form, so that an ANSI export and its wide twin share one body. It is
+// probed to its terminator when it is made.
 class HostText {
  public:
-  HostText(const char* text) : m_ansi(text) {}
-  HostText(const wchar_t* text) : m_wide(text) {}
+  HostText() = default;  // none
+  HostText(const char* text) : m_ansi(text), m_length(Probe().TextLength(text)) {}
+  HostText(const wchar_t* text) : m_wide(text), m_length(Probe().TextLength(text)) {}
 
-  explicit operator bool() const { return m_ansi || m_wide; }
+  // Whether there is a text that can be read.
+  explicit operator bool() const { return m_length.has_value(); }
 
-  // Empty for a null pointer. Throws std::bad_alloc.
-  std::wstring Wide() const { return m_ansi ? AnsiToWide(m_ansi) : m_wide ? m_wide : L""; }
+  // For a text that may be left out: S_OK for none or one that can be read.
+  HRESULT Optional() const { return *this || (!m_ansi && !m_wide) ? S_OK : E_INVALIDARG; }
+
+  // In characters or bytes, as given.
+  size_t Length() const { return m_length.value_or(0); }
+
+  // Empty for no text. Throws std::bad_alloc.
+  std::wstring Wide() const {
+    if (!*this) return {};
+    return m_ansi ? AnsiToWide({m_ansi, *m_length}) : std::wstring(m_wide, *m_length);
+  }
 
  private:
   const char* m_ansi = nullptr;
   const wchar_t* m_wide = nullptr;
+  std::optional<size_t> m_length;
 };
 
-// The same for `body(ctx, text)` with a text that must not be null.
+// The same for `body(ctx, text)` with a text that must be there, and the export's other pointers.
+template <typename Body>
+HRESULT WithText(TalContext handle, HostText text, Probes probes, Body&& body) {
+  return WithContext(handle, [&](Context& ctx) -> HRESULT {
+    const HRESULT hr = text ? FirstFailure(probes) : E_INVALIDARG;
+    return FAILED(hr) ? hr : body(ctx, text.Wide());
+  });
+}
+
 template <typename Body>
 HRESULT WithText(TalContext handle, HostText text, Body&& body) {
-  return WithContext(handle, [&](Context& ctx) -> HRESULT {
-    return text ? body(ctx, text.Wide()) : E_INVALIDARG;
-  });
+  return WithText(handle, text, {}, body);
 }
 
 }  // namespace talmic

@@ -5,9 +5,9 @@
 namespace talmic {
 namespace {
 
-template <typename Callback>
-HRESULT Register(TalContext handle, Callback Context::*slot, Callback callback) {
-  return WithContext(handle, [&](Context& ctx) {
+template <typename Function>
+HRESULT Register(TalContext handle, Function Context::*slot, Function callback) {
+  return WithContext(handle, {Callback(callback)}, [&](Context& ctx) {
     ctx.*slot = callback;
     return S_OK;
   });
@@ -17,6 +17,7 @@ HRESULT Register(TalContext handle, Callback Context::*slot, Callback callback) 
 HRESULT SetErrorCode(TalContext handle, HRESULT hr, short number, HostText detail) {
   const CComPtr2<Context> ctx = GetContext(handle);
   if (!ctx) return E_HANDLE;
+  if (FAILED(detail.Optional())) return E_INVALIDARG;
   return Guarded([&] {
     const std::wstring text = detail.Wide();
     ctx->SetStatus(S_OK);
@@ -85,7 +86,7 @@ HRESULT WINAPI talRegisterYieldCallback(TalContext handle, YieldCallback callbac
 
 HRESULT WINAPI talRegisterDebugCursorCallbacks(TalContext handle, ClearDebugCursorCallback clear,
                                                SetDebugCursorCallback set) {
-  return WithContext(handle, [&](Context& ctx) {
+  return WithContext(handle, {Callback(clear), Callback(set)}, [&](Context& ctx) {
     ctx.pfnClearDebugCursor = clear;
     ctx.pfnSetDebugCursor = set;
     ctx.program.ReportStopPosition();

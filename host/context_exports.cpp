@@ -20,7 +20,7 @@ constexpr int kMinNamePoolUnits = 2;
 constexpr int kMaxNamePoolUnits = SymbolTable::kMaxNamePoolSize / kNamePoolUnit;
 
 HRESULT CreateContext(HostText name, HINSTANCE instance, HWND owner, TalContext* handle) {
-  if (!handle) return E_INVALIDARG;
+  if (const HRESULT hr = FirstFailure({name.Optional(), Out(handle)}); FAILED(hr)) return hr;
   *handle = nullptr;
   return Guarded([&] {
     auto ctx = CComPtr2<Context>::Adopt(new Context);
@@ -52,7 +52,7 @@ template <typename Char>
 HRESULT SetDialogFont(TalContext handle, WORD pointSize, const Char* face) {
   return WithText(handle, face, [&](Context& ctx, std::wstring wideFace) {
     ctx.wFontSize = pointSize;
-    if (std::char_traits<Char>::length(face) > kMaxFaceLength) return E_SCRIPT_LIMIT;
+    if (HostText(face).Length() > kMaxFaceLength) return E_SCRIPT_LIMIT;
     ctx.szFontFace = std::move(wideFace);
     return S_OK;
   });
@@ -109,8 +109,9 @@ HRESULT WINAPI talSetSymbolTableSize(int size) {
   return S_OK;
 }
 
+// It has no result to refuse with, so it writes only where it can.
 const char* WINAPI talVersion(DWORD* major, DWORD* minor) {
-  if (major) *major = kMajorVersion;
-  if (minor) *minor = kMinorVersion;
+  if (major && SUCCEEDED(Out(major))) *major = kMajorVersion;
+  if (minor && SUCCEEDED(Out(minor))) *minor = kMinorVersion;
   return kVersionText;
 }

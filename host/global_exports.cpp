@@ -8,11 +8,10 @@
 namespace talmic {
 namespace {
 
-// Runs `body(ctx, cell)` on the named variable, provided the export's other arguments are there.
+// Runs `body(ctx, cell)` on the named variable, provided the export's other arguments pass.
 template <typename Body>
-HRESULT WithVariable(TalContext handle, HostText name, bool hasArguments, Body body) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& wideName) -> HRESULT {
-    if (!hasArguments) return E_INVALIDARG;
+HRESULT WithVariable(TalContext handle, HostText name, Probes probes, Body body) {
+  return WithText(handle, name, probes, [&](Context& ctx, const std::wstring& wideName) {
     Variable* cell = FindVariable(ctx, wideName);
     return cell ? body(ctx, *cell) : DISP_E_UNKNOWNNAME;
   });
@@ -20,48 +19,57 @@ HRESULT WithVariable(TalContext handle, HostText name, bool hasArguments, Body b
 
 template <auto MakeValue, typename Number>
 HRESULT SetNumber(TalContext handle, HostText name, Number number) {
-  return WithVariable(handle, name, true, [&](Context& ctx, Variable& cell) {
+  return WithVariable(handle, name, {}, [&](Context& ctx, Variable& cell) {
     return SetValue(ctx, cell, MakeValue(number));
   });
 }
 
 template <auto Convert, typename Number>
 HRESULT GetNumber(TalContext handle, HostText name, Number* out) {
-  return WithVariable(handle, name, out, [&](Context& ctx, const Variable& cell) {
+  return WithVariable(handle, name, {Out(out)}, [&](Context& ctx, const Variable& cell) {
     *out = (cell.Read().*Convert)(ctx);
     return ctx.Status();
   });
 }
 
 HRESULT SetString(TalContext handle, HostText name, HostText text) {
-  return WithVariable(handle, name, bool(text), [&](Context& ctx, Variable& cell) {
-    return SetValue(ctx, cell, Value::Chars(text.Wide()));
-  });
+  return WithVariable(
+      handle, name, {text ? S_OK : E_INVALIDARG},
+      [&](Context& ctx, Variable& cell) { return SetValue(ctx, cell, Value::Chars(text.Wide())); });
 }
 
 HRESULT SetVariant(TalContext handle, HostText name, const VARIANT& value) {
-  return WithVariable(handle, name, true, [&](Context& ctx, Variable& cell) {
+  return WithVariable(handle, name, {Probe().Variant(value)}, [&](Context& ctx, Variable& cell) {
     return SetVariantValue(ctx, cell, value);
   });
 }
 
 HRESULT GetVariant(TalContext handle, HostText name, VARIANT* out) {
-  return WithVariable(handle, name, out, [&](Context& ctx, const Variable& cell) {
+  return WithVariable(handle, name, {InOutVariant(out)}, [&](Context& ctx, const Variable& cell) {
     return GetVariantValue(ctx, cell, *out);
   });
 }
 
-template <auto Access>
-HRESULT AccessElement(TalContext handle, HostText name, LONG* indexes, void* value) {
-  return WithVariable(handle, name, true,
-                      [&](Context&, const Variable& cell) { return Access(cell, indexes, value); });
+// The subscripts of an element of `array`, and the value to be put there or the room for one.
+HRESULT ProbeElement(const SAFEARRAY* array, const LONG* indexes, const void* value, bool put) {
+  Probe probe;
+  if (!array) return S_OK;  // left to the access, which refuses it
+  if (!probe.CanRead(indexes, array->cDims * sizeof *indexes)) return E_INVALIDARG;
+  if (put) return probe.Element(*array, value);
+  return probe.CanWrite(value, array->cbElements) ? S_OK : E_INVALIDARG;
 }
 
-// Only an object can be unbound, by binding it to null.
-template <auto BindVar, typename Storage>
-HRESULT Bind(TalContext handle, HostText name, Storage* storage) {
-  const bool hasStorage = storage || std::is_same_v<Storage, IDispatch*>;
-  return WithVariable(handle, name, hasStorage,
+template <auto Access, bool kPut>
+HRESULT AccessElement(TalContext handle, HostText name, LONG* indexes, void* value) {
+  return WithVariable(handle, name, {}, [&](Context&, const Variable& cell) {
+    const HRESULT hr = ProbeElement(cell.GetArray(), indexes, value, kPut);
+    return FAILED(hr) ? hr : Access(cell, indexes, value);
+  });
+}
+
+template <auto BindVar, typename T>
+HRESULT Bind(TalContext handle, HostText name, T* storage) {
+  return WithVariable(handle, name, {Storage(storage)},
                       [&](Context& ctx, Variable& cell) { return BindVar(ctx, cell, storage); });
 }
 
@@ -83,16 +91,16 @@ bool CopyText(const std::wstring& text, char* buffer, size_t size) {
 enum class Cut { Silently, Terminated };
 
 template <typename Char>
-HRESULT GetText(TalContext handle, const Char* name, Char* buffer, int size, Cut cut) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& expression) {
-    if (!buffer || size < 1) return E_INVALIDARG;
-    const auto text = GetVariableText(ctx, expression);
-    buffer[0] = Char();
-    if (!text) return E_INVALIDARG;
-    if (CopyText(*text, buffer, size) || cut == Cut::Silently) return S_OK;
-    buffer[size - 1] = Char();
-    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  });
+HRESULT GetText(TalContext handle, HostText name, Char* buffer, int size, Cut cut) {
+  return WithText(handle, name, {Buffer(buffer, size)},
+                  [&](Context& ctx, const std::wstring& expression) {
+                    const auto text = GetVariableText(ctx, expression);
+                    buffer[0] = Char();
+                    if (!text) return E_INVALIDARG;
+                    if (CopyText(*text, buffer, size) || cut == Cut::Silently) return S_OK;
+                    buffer[size - 1] = Char();
+                    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+                  });
 }
 
 }  // namespace
@@ -134,12 +142,19 @@ EXPORT_PAIR(talSetGlobalVariantRef, VARIANT*, Bind<BindVariantVar>)
 EXPORT_PAIR(talSetGlobalArrayRef, SAFEARRAY**, Bind<BindArrayVar>)
 
 HRESULT WINAPI talSetGlobalFixedStringRefA(TalContext handle, const char* name, char* buffer) {
-  return WithContext(handle, [&](Context&) { return name && buffer ? E_FAIL : E_INVALIDARG; });
+  return WithText(handle, name, {buffer ? S_OK : E_INVALIDARG},
+                  [](Context&, const std::wstring&) { return E_FAIL; });
 }
 
+// The buffer holds the global's characters and a terminator.
 HRESULT WINAPI talSetGlobalFixedStringRefW(TalContext handle, const wchar_t* name,
                                            wchar_t* buffer) {
-  return Bind<BindFixedStringVar>(handle, name, buffer);
+  return WithVariable(handle, name, {buffer ? S_OK : E_INVALIDARG},
+                      [&](Context& ctx, Variable& cell) {
+                        const int length = cell.GetFixedLength();
+                        const HRESULT hr = length ? Buffer(buffer, length + 1) : S_OK;
+                        return FAILED(hr) ? hr : BindFixedStringVar(ctx, cell, buffer);
+                      });
 }
 
 HRESULT WINAPI talSetGlobalStringVarA(TalContext handle, const char* name, const char* text) {
@@ -151,14 +166,16 @@ HRESULT WINAPI talSetGlobalStringVarW(TalContext handle, const wchar_t* name, co
 }
 
 HRESULT WINAPI talSetGlobalObjectVarA(TalContext handle, const char* name, IDispatch* object) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& wideName) {
+  const Probes probes = {OptionalObject(object, kDispatchMethods)};
+  return WithText(handle, name, probes, [&](Context& ctx, const std::wstring& wideName) {
     SymbolRecord* symbol = ctx.symbols.Lookup(wideName);
     return symbol ? SetObjectValue(ctx, *symbol, object) : DISP_E_UNKNOWNNAME;
   });
 }
 
 HRESULT WINAPI talSetGlobalObjectVarW(TalContext handle, const wchar_t* name, IDispatch* object) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& wideName) {
+  const Probes probes = {OptionalObject(object, kDispatchMethods)};
+  return WithText(handle, name, probes, [&](Context& ctx, const std::wstring& wideName) {
     SymbolRecord* symbol = ctx.symbols.Intern(wideName, Token::DeclaredObjName);
     return symbol ? SetObjectValue(ctx, *symbol, object) : E_SCRIPT_SYMBOL_TABLE_FULL;
   });
@@ -166,22 +183,22 @@ HRESULT WINAPI talSetGlobalObjectVarW(TalContext handle, const wchar_t* name, ID
 
 HRESULT WINAPI talSetGlobalArrayElementA(TalContext handle, const char* name, LONG* indexes,
                                          void* value) {
-  return AccessElement<PutArrayElement>(handle, name, indexes, value);
+  return AccessElement<PutArrayElement, true>(handle, name, indexes, value);
 }
 
 HRESULT WINAPI talSetGlobalArrayElementW(TalContext handle, const wchar_t* name, LONG* indexes,
                                          void* value) {
-  return AccessElement<PutArrayElement>(handle, name, indexes, value);
+  return AccessElement<PutArrayElement, true>(handle, name, indexes, value);
 }
 
 HRESULT WINAPI talGetGlobalArrayElementA(TalContext handle, const char* name, LONG* indexes,
                                          void* value) {
-  return AccessElement<GetArrayElement>(handle, name, indexes, value);
+  return AccessElement<GetArrayElement, false>(handle, name, indexes, value);
 }
 
 HRESULT WINAPI talGetGlobalArrayElementW(TalContext handle, const wchar_t* name, LONG* indexes,
                                          void* value) {
-  return AccessElement<GetArrayElement>(handle, name, indexes, value);
+  return AccessElement<GetArrayElement, false>(handle, name, indexes, value);
 }
 
 HRESULT WINAPI talGetGlobalStringVarA(TalContext handle, const char* name, char* buffer, int size) {
@@ -195,8 +212,9 @@ HRESULT WINAPI talGetGlobalStringVarW(TalContext handle, const wchar_t* name, wc
 
 // A name that does not begin with a letter is refused like a missing one.
 HRESULT WINAPI talGetVarValueStringA(TalContext handle, const char* name, char* buffer, int size) {
-  const bool isName = name && IsCharAlphaA(name[0]);
-  return GetText(handle, isName ? name : nullptr, buffer, size, Cut::Terminated);
+  const HostText text(name);
+  const bool isName = text && IsCharAlphaA(name[0]);
+  return GetText(handle, isName ? text : HostText(), buffer, size, Cut::Terminated);
 }
 
 HRESULT WINAPI talGetVarValueStringW(TalContext handle, const wchar_t* name, wchar_t* buffer,

@@ -3,7 +3,7 @@
 
 #include "core/image/image.h"
 #include "host/boundary.h"
-#include "platform/memory.h"
+#include "platform/probe.h"
 
 using namespace talmic;
 
@@ -15,13 +15,12 @@ constexpr size_t kMaxImageSize = 256 * 1024 * 1024;
 }  // namespace
 
 HRESULT WINAPI talGetCompiledCodeSize(TalContext handle, DWORD* size) {
-  return WithContext(handle,
-                     [&](Context& ctx) { return size ? GetImageSize(ctx, *size) : E_INVALIDARG; });
+  return WithContext(handle, {Out(size)}, [&](Context& ctx) { return GetImageSize(ctx, *size); });
 }
 
 HRESULT WINAPI talGetCompiledCode(TalContext handle, void* buffer, DWORD size) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!buffer || size > LONG_MAX) return E_INVALIDARG;
+  const bool fits = size <= LONG_MAX && buffer && Probe().CanWrite(buffer, size);
+  return WithContext(handle, {fits ? S_OK : E_INVALIDARG}, [&](Context& ctx) {
     return WriteImage(ctx, {static_cast<char*>(buffer), size});
   });
 }
@@ -29,7 +28,8 @@ HRESULT WINAPI talGetCompiledCode(TalContext handle, void* buffer, DWORD size) {
 HRESULT WINAPI talSetCompiledCode(TalContext handle, const void* image) {
   return WithContext(handle, [&](Context& ctx) {
     if (!image) return E_INVALIDARG;
-    return ReadImage(ctx, {static_cast<const char*>(image), ReadableBytes(image, kMaxImageSize)});
+    return ReadImage(
+        ctx, {static_cast<const char*>(image), Probe().ReadableBytes(image, kMaxImageSize)});
   });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/com/type_library.h"
 #include "platform/guard.h"
 #include "platform/module.h"
+#include "platform/probe.h"
 #include "resources/editor_ids.h"
 #include "resources/script_engine_ids.h"
 #include "resources/talmic_idl.h"
@@ -81,7 +82,9 @@ HRESULT UnregisterServer() {
 }
 
 HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (!out) return E_POINTER;
+  Probe probe;
+  if (FAILED(Out(out))) return E_POINTER;
+  if (!probe.CanRead(&clsid, sizeof clsid) || !probe.CanRead(&iid, sizeof iid)) return E_INVALIDARG;
   *out = nullptr;
   for (const ClassEntry& entry : kObjectMap) {
     if (entry.clsid == clsid) return GetClassFactory(entry.create, iid, out);
@@ -94,7 +97,9 @@ void Load(HINSTANCE module) {
   g_hInstance = module;
   LoadGlobalObjTypeInfo();
   LinkEditWindows();
-  g_pfnRunScriptEditor = [](const char* path) { talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0); };
+  g_pfnRunScriptEditor = [](const char* path) {
+    return talScriptEditor(nullptr, path, SW_SHOWNORMAL, 0);
+  };
 }
 
 void Unload() {

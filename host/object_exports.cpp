@@ -22,8 +22,8 @@ HRESULT AddTypeLibFile(Context& ctx, const std::wstring& path) {
 using namespace talmic;
 
 HRESULT WINAPI talAddTypeLibReference(TalContext handle, ITypeLib* library) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!library) return E_INVALIDARG;
+  const Probes probes = {library ? OptionalObject(library, kTypeLibMethods) : E_INVALIDARG};
+  return WithContext(handle, probes, [&](Context& ctx) {
     if (ctx.pTypeLib) return E_SCRIPT_LIMIT;
     ctx.pTypeLib = library;
     return S_OK;
@@ -38,8 +38,9 @@ HRESULT WINAPI talAddTypeLibFileRefW(TalContext handle, const wchar_t* path, DWO
   return WithText(handle, path, AddTypeLibFile);
 }
 
+// A refused object keeps the reference that it was handed with.
 HRESULT WINAPI talSetDefaultDispatch(TalContext handle, DWORD, IDispatch* object) {
-  return WithContext(handle, [&](Context& ctx) {
+  return WithContext(handle, {OptionalObject(object, kDispatchMethods)}, [&](Context& ctx) {
     const auto handedOver = CComPtr2<IDispatch>::Adopt(object);
     ctx.pDefaultDispatch = object;
     ctx.store[ctx.nDefaultSlot].Assign(ctx, Value::Object(object));
@@ -49,8 +50,7 @@ HRESULT WINAPI talSetDefaultDispatch(TalContext handle, DWORD, IDispatch* object
 }
 
 HRESULT WINAPI talGetScriptDispatch(TalContext handle, IDispatch** dispatch) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!dispatch) return E_INVALIDARG;
+  return WithContext(handle, {Out(dispatch)}, [&](Context& ctx) {
     *dispatch = nullptr;
     if (ctx.state != ContextState::Compiled) return E_SCRIPT_WRONG_STATE;
     if (!ctx.pScriptDispatch) ctx.pScriptDispatch = std::make_shared<CScriptDispatch>(ctx);
@@ -69,7 +69,7 @@ HRESULT WINAPI talClearDispIDCache(TalContext handle) {
 }
 
 HRESULT WINAPI talShowHTMLDialogW(const wchar_t* path, const wchar_t* options) {
-  if (!path) return E_INVALIDARG;
+  if (!HostText(path) || FAILED(HostText(options).Optional())) return E_INVALIDARG;
   if (_waccess(path, R_OK) != 0) return HResultFromLastError();
   const HtmlDialog dialog;
   if (!dialog.IsAvailable()) return HRESULT_FROM_WIN32(ERROR_DLL_NOT_FOUND);

@@ -5,13 +5,17 @@
 namespace talmic {
 namespace {
 
+// Nothing runs before a compile succeeds; one that fails later leaves the code before it.
+bool HasCode(const Context& ctx) { return !ctx.program.Code().empty(); }
+
 int SymbolOf(Context& ctx, const std::wstring& name) {
   const SymbolRecord* symbol = ctx.symbols.Lookup(name);
   return symbol ? symbol->nSelf : kNoSymbol;
 }
 
 HRESULT CallFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VARIANT* result) {
-  return WithText(handle, name, [&](Context& ctx, const std::wstring& procedure) {
+  const Probes probes = {Probe().Arguments(arguments), OptionalOut(result)};
+  return WithText(handle, name, probes, [&](Context& ctx, const std::wstring& procedure) {
     return ctx.program.CallProcedureByEntry(SymbolOf(ctx, procedure), arguments, result);
   });
 }
@@ -19,7 +23,7 @@ HRESULT CallFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VA
 // Runs `run(ctx, stop)` and tells the host where it stopped.
 template <typename Run>
 HRESULT Debug(TalContext handle, int* piece, int* line, Run run) {
-  return WithContext(handle, [&](Context& ctx) {
+  return WithContext(handle, {OptionalOut(piece), OptionalOut(line)}, [&](Context& ctx) {
     SourcePosition stop;
     const HRESULT hr = run(ctx, &stop);
     if (piece) *piece = stop.piece;
@@ -29,14 +33,17 @@ HRESULT Debug(TalContext handle, int* piece, int* line, Run run) {
 }
 
 HRESULT Step(TalContext handle, StepMode mode, int* piece, int* line) {
-  return Debug(handle, piece, line,
-               [&](Context& ctx, SourcePosition* stop) { return ctx.program.Run(mode, stop); });
+  return Debug(handle, piece, line, [&](Context& ctx, SourcePosition* stop) {
+    return HasCode(ctx) ? ctx.program.Run(mode, stop) : E_SCRIPT_WRONG_STATE;
+  });
 }
 
 HRESULT DebugFunction(TalContext handle, HostText name, DISPPARAMS* arguments, VARIANT* result,
                       int* piece, int* line) {
   return Debug(handle, piece, line, [&](Context& ctx, SourcePosition* stop) {
-    if (!name) return E_INVALIDARG;
+    const HRESULT hr =
+        name ? FirstFailure({Probe().Arguments(arguments), OptionalOut(result)}) : E_INVALIDARG;
+    if (FAILED(hr)) return hr;
     return ctx.program.DebugCall(SymbolOf(ctx, name.Wide()), arguments, result, stop);
   });
 }
@@ -52,6 +59,7 @@ using namespace talmic;
 
 HRESULT WINAPI talExecute(TalContext handle) {
   return WithContext(handle, [](Context& ctx) {
+    if (!HasCode(ctx)) return E_SCRIPT_WRONG_STATE;
     try {
       return ctx.program.Execute();
     } catch (const std::bad_alloc&) {
@@ -114,15 +122,14 @@ HRESULT WINAPI talDebugReset(TalContext handle) {
 }
 
 HRESULT WINAPI talGetRuntimeInfo(TalContext handle, RuntimeInfo* info, DWORD) {
-  return WithContext(handle, [&](Context& ctx) {
-    if (!info) return E_INVALIDARG;
+  return WithContext(handle, {Out(info)}, [&](Context& ctx) {
     const int ip = ctx.program.CurrentInstruction();
     const bool hasPosition = ip >= 0 && ip < ctx.program.GetPosition();
     if (ctx.state != ContextState::Compiled || !hasPosition) return E_SCRIPT_WRONG_STATE;
-    const Instruction& instruction = ctx.program.Code()[ip];
+    const SourcePosition position = ctx.program.PositionOf(ip);
     info->instruction = ip;
-    info->piece = instruction.piece;
-    info->line = instruction.line;
+    info->piece = position.piece;
+    info->line = position.line;
     return S_OK;
   });
 }

@@ -8,12 +8,20 @@
 //     talFreeContext(script);
 //
 // What holds for every function unless it says otherwise:
-//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a missing argument
-//     and E_OUTOFMEMORY when memory runs out.
+//   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a pointer that is
+//     missing or leads to memory that it cannot read or write (a text without its terminator, a
+//     buffer shorter than its size says, a VARIANT, array or object that points nowhere), and
+//     E_OUTOFMEMORY when memory runs out. A VARIANT that refers to a value, or holds an array,
+//     of a type that VARIANTs do not have gives DISP_E_BADVARTYPE.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
 //   - One thread at a time may use a context. Different contexts are independent.
+//   - What the host passes in is copied during the call, or an object given a reference of its
+//     own. The functions that keep a pointer say so: the bindings (talSetGlobal...Ref),
+//     talDebugFunction and talScriptEditor.
+//   - A text that the engine hands out is its own: it lasts until the callback that receives it
+//     returns, or, from talVersion and talGetAttributes, until their next call.
 
 #pragma once
 
@@ -31,7 +39,8 @@ extern "C" {
 #define S_SCRIPT_END ((HRESULT)0x00040201)     // The script executed End.
 #define S_SCRIPT_PAUSED ((HRESULT)0x00040202)  // It stands at a breakpoint or after a step.
 
-// A numbered run-time error; the number is in the ErrorRecord.
+// A numbered run-time error. Others arrive with other HRESULTs; the number of each is in the
+// ErrorRecord.
 #define E_SCRIPT_RUNTIME ((HRESULT)0x8007065B)
 
 // Refusals of the functions below, and of the compiler.
@@ -127,19 +136,41 @@ HRESULT WINAPI talAppendEditWindow(TalContext context, HWND window);
 // to the output callback and is the result.
 HRESULT WINAPI talCompile(TalContext context);
 
-// Runs the script from its start, or resumes it when it is paused. The result is S_OK,
-// S_SCRIPT_END, S_SCRIPT_PAUSED, the yield callback's answer, or the error that ended the run.
+// Runs the script from its start, or resumes it when it is paused. A script whose first item is a
+// procedure, or that has no statements outside procedures, runs that procedure alone, whatever its
+// name, with its parameters missing. The result is S_OK, S_SCRIPT_END, S_SCRIPT_PAUSED, the yield
+// callback's answer, or the error that ended the run; E_SCRIPT_WRONG_STATE before a compile has
+// succeeded.
 HRESULT WINAPI talExecute(TalContext context);
 
-// Calls a procedure of the script, or a built-in, as IDispatch::Invoke would. A VT_BYREF argument
-// of exactly a ByRef parameter's type is changed in place. `arguments` and `result` may be null.
-// The results are those of talExecute, and E_SCRIPT_NO_PROCEDURE.
+// Calls a procedure of the script, or a built-in, as IDispatch::Invoke would. The number of
+// arguments is not checked: a parameter without one is missing (for a Variant, as IsMissing sees
+// it; otherwise 0 or empty), and arguments beyond the last parameter are ignored. A named
+// argument's DISPID is the place of its parameter, from 0. A VT_BYREF argument of exactly a ByRef
+// parameter's type is changed in place. `arguments` and `result` may be null. The result is
+// written over `result` without clearing it: pass an empty VARIANT, and clear it after use; a
+// failure leaves it as it was. The results are those of talExecute, and E_SCRIPT_NO_PROCEDURE.
 HRESULT WINAPI talCallFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 
 // ---- Output and errors --------------------------------------------------------------------------
+//
+// An error reaches the host twice: as an ErrorRecord to the output callback when it is raised, and
+// as the result of the function that was compiling or running.
+//   - The result is the error's HRESULT: E_SCRIPT_RUNTIME for most run-time errors, but others too,
+//     such as DISP_E_EXCEPTION from Err.Raise or an object, or DISP_E_BADINDEX. The record's
+//     `number`, the script's Err.Number, is the one to test.
+//   - An error that an On Error of the failing procedure takes is not delivered, unless
+//     TAL_OPTION_REPORT_HANDLED is set; `onError` is then TRUE. An error that only a calling
+//     procedure's On Error takes is delivered first, with `onError` FALSE, and the run goes on in
+//     that handler.
+//   - A `message` may name no line: a syntax error's is "Compile error:", an empty line and
+//     "Syntax error". The record always says where: show the file of its `piece`, its `line` and
+//     its `message`.
+//   - Functions that are not running a script report too, with line 0: for example a global that
+//     does not convert.
 
 // What an ErrorRecord holds.
 enum {
@@ -244,11 +275,11 @@ HRESULT WINAPI talRegisterYieldCallback(TalContext context, YieldCallback callba
 
 // ---- Global variables ---------------------------------------------------------------------------
 //
-// Globals exist once the script is compiled. While it is paused, being stepped or has breakpoints,
-// the current procedure's locals are found too, and first. An unknown name gives
-// DISP_E_UNKNOWNNAME.
+// Globals exist once the script is compiled. While a run is paused and nothing runs, the paused
+// procedure's locals are found too, and first. An unknown name gives DISP_E_UNKNOWNNAME.
 
-// Assigns to a global, converting to its type; E_FAIL when a number does not convert.
+// Assigns to a global, converting to its type. When the value does not convert the answer is
+// E_FAIL and the record has run-time error 6 or 13.
 HRESULT WINAPI talSetGlobalIntegerVarA(TalContext context, const char* name, short value);
 HRESULT WINAPI talSetGlobalIntegerVarW(TalContext context, const wchar_t* name, short value);
 HRESULT WINAPI talSetGlobalBooleanVarA(TalContext context, const char* name, VARIANT_BOOL value);
@@ -270,7 +301,8 @@ HRESULT WINAPI talSetGlobalVariantVarW(TalContext context, const wchar_t* name, 
 HRESULT WINAPI talSetGlobalObjectVarA(TalContext context, const char* name, IDispatch* value);
 HRESULT WINAPI talSetGlobalObjectVarW(TalContext context, const wchar_t* name, IDispatch* value);
 
-// Reads a global, converted to the type asked for.
+// Reads a global, converted to the type asked for. When it does not convert the answer is
+// E_SCRIPT_RUNTIME, unlike the setters', with error 6 or 13 in the record, and `value` is 0.
 HRESULT WINAPI talGetGlobalIntegerVarA(TalContext context, const char* name, short* value);
 HRESULT WINAPI talGetGlobalIntegerVarW(TalContext context, const wchar_t* name, short* value);
 HRESULT WINAPI talGetGlobalBooleanVarA(TalContext context, const char* name, VARIANT_BOOL* value);
@@ -314,6 +346,13 @@ HRESULT WINAPI talGetGlobalArrayElementW(TalContext context, const wchar_t* name
 // must outlive the binding, which lasts until the next one or the end of the context.
 // DISP_E_TYPEMISMATCH when the global is declared with another type; but from a VARIANT such a
 // global takes the value once.
+//
+// What the variable holds is always the host's. A BSTR, object, VARIANT or array may be empty at
+// first; a null BSTR reads as the empty text. An assignment in the script releases the old value
+// and stores one of the engine's making, such as a new BSTR, which the host frees once the binding
+// is over: freeing the context does not. Of an array of a user-defined Type, SafeArrayDestroy
+// frees the records but not the texts, objects and Variants in their fields, so such an array is
+// best bound only when its Type holds numbers alone.
 HRESULT WINAPI talSetGlobalIntegerRefA(TalContext context, const char* name, short* storage);
 HRESULT WINAPI talSetGlobalIntegerRefW(TalContext context, const wchar_t* name, short* storage);
 HRESULT WINAPI talSetGlobalBooleanRefA(TalContext context, const char* name, VARIANT_BOOL* storage);
@@ -435,7 +474,8 @@ HRESULT WINAPI talEnumValidTokensW(TalContext context, EnumTokensCallback callba
 // Registers that class; harmless when repeated. `flags` must be 0.
 HRESULT WINAPI talInitTalmicEdit(DWORD flags);
 
-// Whether `window` is an edit window, or the window of the editor control.
+// Whether the class of `window` is TAL_EDIT_CLASSA, or begins with "ATL:" as those of ATL's windows
+// do. The editor control's own window is not an edit window; the one inside it is.
 BOOL WINAPI talIsEditWindow(HWND window);
 
 // The classes of tokens, each with its own colour in an edit window.

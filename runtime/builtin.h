@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -172,21 +173,21 @@ bool LoadArgument(BuiltinCall& call, size_t index, Argument<T>& argument) {
 }
 
 template <typename T>
-bool LoadArgumentDirectly(const BuiltinCall& call, size_t index, Argument<T>& argument) {
+bool LoadArgumentDirectly(Arguments args, size_t index, Argument<T>& argument) {
   if constexpr (requires(FastCell cell) { argument.LoadDirectly(cell); }) {
-    return index >= call.args.size() || argument.LoadDirectly(*call.args[index]);
+    return index >= args.size() || argument.LoadDirectly(*args[index]);
   }
   return false;
 }
 
 template <typename T>
-T& Pass(const BuiltinCall&, size_t, Argument<T>& argument) {
+T& Pass(Arguments, size_t, Argument<T>& argument) {
   return argument.value;
 }
 
 template <typename T>
-std::optional<T> Pass(const BuiltinCall& call, size_t index, Argument<std::optional<T>>& argument) {
-  return index < call.args.size() ? std::optional<T>(argument.value) : std::nullopt;
+std::optional<T> Pass(Arguments args, size_t index, Argument<std::optional<T>>& argument) {
+  return index < args.size() ? std::optional<T>(argument.value) : std::nullopt;
 }
 
 // --- Results
@@ -261,8 +262,8 @@ struct Adapter {
   template <size_t... I>
   static bool CallDirectly(BuiltinCall& call, std::index_sequence<I...>) {
     Loaded arguments;
-    if (!(LoadArgumentDirectly(call, I, std::get<I>(arguments)) && ...)) return false;
-    Complete(call, Pass(call, I, std::get<I>(arguments))...);
+    if (!(LoadArgumentDirectly(call.args, I, std::get<I>(arguments)) && ...)) return false;
+    Complete(call, Pass(call.args, I, std::get<I>(arguments))...);
     return true;
   }
 
@@ -272,7 +273,7 @@ struct Adapter {
     [[maybe_unused]] constexpr size_t kLast = sizeof...(I) - 1;
     Loaded arguments;
     if (!(LoadArgument(call, kLast - I, std::get<kLast - I>(arguments)) && ...)) return;
-    Complete(call, Pass(call, I, std::get<I>(arguments))...);
+    Complete(call, Pass(call.args, I, std::get<I>(arguments))...);
   }
 
   static void Complete(BuiltinCall& call, auto&&... arguments) {
@@ -303,6 +304,49 @@ requires std::is_same_v<Leading, BuiltinCall> || std::is_same_v<Leading, Context
     Adapter<Function, Result, Leading, std::remove_cvref_t<Params>...> AdapterFor(
         Result (*)(Leading&, Params...));
 
+// --- Shortcuts
+
+// A built-in's shortcut is a function of the same parameters that needs no Context, and so can
+// neither fail nor reach the script or the host. It returns the value, or an empty std::optional
+// where the call needs the general path. Its arguments are only those that need no conversion.
+template <auto Function, typename Result, typename... Params>
+struct ShortcutAdapter {
+  static bool Call(Arguments args, Variable& result) noexcept {
+    return args.size() <= sizeof...(Params) && CallWith(args, result, kIndexes);
+  }
+
+ private:
+  static constexpr std::index_sequence_for<Params...> kIndexes{};
+
+  template <size_t... I>
+  static bool CallWith(Arguments args, Variable& result, std::index_sequence<I...>) noexcept {
+    std::tuple<Argument<Params>...> arguments;
+    if (!(LoadArgumentDirectly(args, I, std::get<I>(arguments)) && ...)) return false;
+    try {
+      return Store(result, Function(Pass(args, I, std::get<I>(arguments))...));
+    } catch (const std::bad_alloc&) {
+      return false;  // the general path raises it, where the script is
+    }
+  }
+
+  template <typename T>
+  static bool Store(FastCell result, const std::optional<T>& value) {
+    return value && StoreDirectly(result, ValueOf(*value));
+  }
+
+  template <typename T>
+  static bool Store(FastCell result, const T& value) {
+    return StoreDirectly(result, ValueOf(value));
+  }
+};
+
+template <auto Function, typename Result, typename... Params>
+ShortcutAdapter<Function, Result, std::remove_cvref_t<Params>...> ShortcutAdapterFor(
+    Result (*)(Params...));
+
+template <auto Function>
+constexpr BuiltinShortcut kShortcut = decltype(ShortcutAdapterFor<Function>(Function))::Call;
+
 // One row of the table of built-ins.
 struct Builtin {
   std::wstring_view name;
@@ -310,13 +354,25 @@ struct Builtin {
   std::span<const VARTYPE> params;
   VARTYPE resultType;
   int nMinArguments;  // -1 without parameters
+  BuiltinShortcut pfnShortcut;
 };
 
-template <auto Function>
+// `Shortcut` is a function as above, or a BuiltinShortcut itself.
+template <auto Function, auto Shortcut = nullptr>
 constexpr Builtin Define(std::wstring_view name, int minArguments = 0) {
   using Adapted = decltype(AdapterFor<Function>(Function));
-  return {name, Adapted::Call, Adapted::kParams, Adapted::kResult,
-          Adapted::kParams.empty() ? -1 : minArguments};
+  BuiltinShortcut shortcut = nullptr;
+  if constexpr (std::is_convertible_v<decltype(Shortcut), BuiltinShortcut>) {
+    shortcut = Shortcut;
+  } else {
+    shortcut = kShortcut<Shortcut>;
+  }
+  return {name,
+          Adapted::Call,
+          Adapted::kParams,
+          Adapted::kResult,
+          Adapted::kParams.empty() ? -1 : minArguments,
+          shortcut};
 }
 
 }  // namespace talmic

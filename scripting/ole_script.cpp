@@ -85,11 +85,14 @@ HRESULT COleScript::MoveTo(SCRIPTSTATE state) {
         StopToInitialized();
         Reset();
       }
+      // The script runs on the base thread, which only a reset moves.
+      if (!IsBaseThread()) return E_UNEXPECTED;
       RunGlobalCode();
       ChangeState(state);
       return S_OK;
 
     case SCRIPTSTATE_CONNECTED:
+      if (!IsBaseThread()) return E_UNEXPECTED;
       if (from == SCRIPTSTATE_DISCONNECTED) {
         Reconnect();
         return S_OK;

@@ -70,9 +70,9 @@ void ScriptContext::SetDebugNotify(InstructionObserver* observer) {
   Program& program = Inner()->program;
   program.SetDebugNotify(observer);
   if (observer) return;
-  for (const Instruction& in : program.Code()) {
-    const SourcePosition position = SourcePosition::Of(in);
-    if (in.breakpoint) program.ClearBreakpoint(position.piece, position.line);
+  for (int ip = 0; ip < program.GetPosition(); ++ip) {
+    const SourcePosition position = program.PositionOf(ip);
+    if (program.Code()[ip].breakpoint) program.ClearBreakpoint(position.piece, position.line);
   }
 }
 

@@ -43,11 +43,13 @@ HRESULT CTalmicScriptEngine::GetScriptDispatch(IDispatch** out) {
 
 HRESULT CTalmicScriptEngine::AddScriptText(std::wstring_view code, const SourceOrigin& origin,
                                            bool run) {
-  if (const HRESULT hr = CompileKeptText(); FAILED(hr)) return hr;
+  if (const HRESULT hr = CompileKeptText(); hr != S_OK) return hr;
   CComPtr2<CSourceCodeBlock> block;
   if (const HRESULT hr = CreateBlock(code, origin, block); FAILED(hr)) return hr;
-  if (const HRESULT hr = Compile(block); FAILED(hr)) return hr;
+  if (const HRESULT hr = Compile(block); hr != S_OK) return hr;
   m_pendingBlocks.push_back(block);
+  // The debugger sees only a text that compiled; one that it cannot be shown still runs.
+  if (const HRESULT hr = ShowBlock(*block, origin); FAILED(hr)) return hr;
   return run ? RunNext() : S_OK;
 }
 
@@ -58,6 +60,7 @@ HRESULT CTalmicScriptEngine::CreateBlock(std::wstring_view code, const SourceOri
   return S_OK;
 }
 
+// S_OK, or what keeps the text out of the queue: a refusal, or the site's answer to its error.
 HRESULT CTalmicScriptEngine::Compile(const CComPtr2<CSourceCodeBlock>& block) {
   const TalContext compiling = m_context.Handle();
   const Outcome outcome = m_context.Compile(block->Code());
@@ -72,7 +75,7 @@ HRESULT CTalmicScriptEngine::CompileKeptText() {
   if (m_pendingBlocks.empty() || m_pendingBlocks.front() == m_pCompiledBlock) return S_OK;
   const auto block = std::move(m_pendingBlocks.front());
   m_pendingBlocks.pop_front();
-  if (const HRESULT hr = Compile(block); FAILED(hr)) return hr;
+  if (const HRESULT hr = Compile(block); hr != S_OK) return hr;
   m_pendingBlocks.push_front(block);
   return S_OK;
 }
@@ -83,9 +86,9 @@ HRESULT CTalmicScriptEngine::RunAll() {
   return FAILED(hr) ? hr : S_OK;
 }
 
-// S_FALSE when nothing is queued.
+// S_FALSE when nothing is queued, or when that is the site's answer to an error.
 HRESULT CTalmicScriptEngine::RunNext() {
-  if (const HRESULT hr = CompileKeptText(); FAILED(hr)) return hr;
+  if (const HRESULT hr = CompileKeptText(); hr != S_OK) return hr;
   if (m_pendingBlocks.empty()) return S_FALSE;
   const auto block = std::move(m_pendingBlocks.front());
   m_pendingBlocks.pop_front();
@@ -95,8 +98,9 @@ HRESULT CTalmicScriptEngine::RunNext() {
   if (const HRESULT hr = m_pinterp->ExecBlock(contextWord, block.Get()); FAILED(hr)) {
     return ReportInterpreterError(hr);
   }
-  const HRESULT hr = Conclude(m_context.Execute(), *block);
-  return FAILED(hr) ? hr : S_OK;  // End and Stop are successes like any other
+  Outcome outcome = m_context.Execute();
+  if (SUCCEEDED(outcome.hr)) outcome.hr = S_OK;  // End and Stop are successes like any other
+  return Conclude(outcome, *block);
 }
 
 HRESULT CTalmicScriptEngine::GetEntry(const std::wstring& name, EntryHandle& entry) {
@@ -136,12 +140,13 @@ HRESULT CTalmicScriptEngine::ReportInterpreterError(HRESULT hr) {
   return ReportError(*QueryAs<ITalmicError>(last.pdispVal), hr);
 }
 
-// `hr` is the answer when there is no site to tell.
+// `hr` is the answer when there is no site to tell. The site's S_OK means that it has seen to the
+// error; whatever else it answers goes back to the caller as it is.
 HRESULT CTalmicScriptEngine::ReportError(ITalmicError& error, HRESULT hr) {
   const auto site = m_pSite;
   if (!site) return hr;
   const HRESULT answer = site->OnScriptError(CreateScriptError(error).Get());
-  return FAILED(answer) ? answer : SCRIPT_E_REPORTED;
+  return answer == S_OK ? SCRIPT_E_REPORTED : answer;
 }
 
 CComPtr2<IActiveScriptError> CTalmicScriptEngine::CreateScriptError(ITalmicError& error) {

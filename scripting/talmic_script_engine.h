@@ -30,6 +30,9 @@ class CTalmicScriptEngine : public ComObject<IScriptEngine> {
   virtual HRESULT CreateBlock(std::wstring_view code, const SourceOrigin& origin,
                               CComPtr2<CSourceCodeBlock>& block);
 
+  // Shows a text that has compiled to the debugger, if there is one.
+  virtual HRESULT ShowBlock(CSourceCodeBlock&, const SourceOrigin&) { return S_OK; }
+
   // What the site is shown of an error.
   virtual CComPtr2<IActiveScriptError> CreateScriptError(ITalmicError& error);
 

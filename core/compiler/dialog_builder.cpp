@@ -81,7 +81,7 @@ void DialogBuilder::Begin(SymbolRecord& name) {
   title.clear();
   info = std::make_shared<DialogInfo>();
   m_items.clear();
-  m_nMemberCounter = m_nPushButtonCount = 0;
+  m_nMemberCounter = m_nPushButtonCount = m_nOptionCount = 0;
 }
 
 HRESULT DialogBuilder::AddEntry(const DialogEntry& entry) {

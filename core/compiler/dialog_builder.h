@@ -62,7 +62,7 @@ class DialogBuilder {
   std::vector<WORD> m_items;
   int m_nMemberCounter = 0;
   int m_nPushButtonCount = 0;
-  int m_nOptionCount = 0;  // runs on from one dialog to the next
+  int m_nOptionCount = 0;  // of the last option button; each group restarts it at -1
 };
 
 }  // namespace talmic

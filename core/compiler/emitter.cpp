@@ -115,7 +115,7 @@ void Emitter::Resolve(std::vector<LabelJump>& jumps, const Labels& labels, bool 
     return found != labels.end();
   });
   if (jumps.empty() || !mustFind) return;
-  const Instruction& first = m_program[jumps.front().nJump];
+  const SourcePosition first = m_program.PositionOf(jumps.front().nJump);
   m_ctx.nLine = first.line;
   m_ctx.nCurrentPiece = first.piece;
   m_ctx.RaiseError(E_SCRIPT_LABEL_NOT_DEFINED);

@@ -26,6 +26,7 @@ enum class RuntimeError : int {
   BadRecordNumber = 63,
   DeviceUnavailable = 68,
   PermissionDenied = 70,
+  PathFileAccessError = 75,
   PathNotFound = 76,
   ObjectNotSet = 91,
   ForNotInitialized = 92,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/context.h"
 #include "core/values/array.h"
 #include "core/vm/program.h"
 
@@ -30,6 +31,8 @@ class ImageChecker {
 
   bool Check() {
     if (m_nSlots > kNoOperand || m_image.code.size() > Program::kMaxInstructions) return false;
+    const std::vector<uint16_t> pieces = WholePieces(m_image.code);
+    if (!pieces.empty() && pieces.back() > Context::kMaxPieces) return false;
     for (size_t i = 0; i < m_image.values.size(); ++i) {
       if (!m_cells[i].bField && !CheckValue(i)) return false;
     }

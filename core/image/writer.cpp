@@ -38,6 +38,10 @@ class ImageWriter {
       instruction.breakpoint = false;
       image.code.push_back(instruction);
     }
+    // Only the order of the code tells the loader more than the low bits of a piece.
+    if (!std::ranges::equal(WholePieces(image.code), m_ctx.program.Pieces())) {
+      Refuse(L"255 pieces in a row without code");
+    }
     return image;
   }
 

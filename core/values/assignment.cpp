@@ -14,9 +14,10 @@
 namespace talmic {
 namespace {
 
-// Cuts the text to `length` characters or pads it with spaces.
+// A fixed-length String takes the text as far as its first zero, if any, and cuts it to `length`
+// characters or pads it with spaces.
 void WriteFixed(wchar_t* to, size_t length, std::wstring_view text) {
-  text = text.substr(0, length);
+  text = text.substr(0, std::min(text.find(L'\0'), size_t{length}));
   if (!text.empty()) std::memmove(to, text.data(), text.size() * sizeof(wchar_t));
   std::fill(to + text.size(), to + length, L' ');
 }
@@ -121,8 +122,8 @@ void Variable::AssignBound(Context& ctx, const Value& value) {
   if (stored == VT_LPWSTR) {
     return WriteFixed(reinterpret_cast<wchar_t*>(address), length, converted.View());
   }
-  std::wstring padded = converted.Copy();
-  padded.resize(length, L' ');
+  std::wstring padded(length, L' ');
+  WriteFixed(padded.data(), length, converted.View());
   Value::Chars(padded).StoreAt(ctx, VT_BSTR, address);
 }
 

@@ -167,7 +167,8 @@ DATE Value::ToDate(Context& ctx) const {
   if (type == VT_DISPATCH) return DefaultPropertyAs(ctx, pdispVal, VT_DATE).date;
   if (type == VT_BSTR) {
     DATE date = 0;
-    return SUCCEEDED(VarDateFromStr(Bstr(View()).Get(), 0, 0, &date)) ? date : 0;
+    const bool isDate = SUCCEEDED(VarDateFromStr(Bstr(View()).Get(), 0, 0, &date));
+    return isDate ? date : Refuse<DATE>(ctx, RuntimeError::TypeMismatch);
   }
   const DATE date = ToDouble(ctx);
   const bool fits = date > kFirstDay - 1 && date < kLastDay + 1;

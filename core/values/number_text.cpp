@@ -91,6 +91,8 @@ std::optional<double> ParseNumber(std::wstring_view text) {
 std::wstring FormatWhole(int32_t n) { return ToChars(n); }
 
 std::wstring FormatReal(double x, int digits) {
+  // Its sign depends on the arithmetic that made it, and means nothing.
+  if (std::isnan(x)) return L"nan";
   return ToChars(x, std::chars_format::general, digits);
 }
 

@@ -24,7 +24,8 @@ std::optional<double> ParseNumber(std::wstring_view text);
 
 std::wstring FormatWhole(int32_t n);
 
-// As "%.*g" does.
+// As "%.*g" does in the C locale, with two digits of exponent at least, but without depending on
+// any C runtime: "1e+20", "inf", "-inf". Not a number is "nan", whatever its sign bit.
 std::wstring FormatReal(double x, int digits);
 
 }  // namespace talmic

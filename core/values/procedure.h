@@ -28,6 +28,11 @@ struct BuiltinCall {
 };
 using BuiltinHandler = void (*)(BuiltinCall& call);
 
+// The fast loop's way to a built-in whose arguments need no conversion: it puts the value in
+// `result` and answers true, or changes nothing and answers false. It raises nothing, and neither
+// runs the script nor asks the host.
+using BuiltinShortcut = bool (*)(Arguments args, Variable& result);
+
 // How compiled code invokes a member: to call it, to call or read it, to assign it, to Set it.
 inline constexpr WORD kMemberInvokeFlags[] = {DISPATCH_METHOD,
                                               DISPATCH_METHOD | DISPATCH_PROPERTYGET,
@@ -78,6 +83,7 @@ struct ProcedureDesc {
 
   // Builtin.
   BuiltinHandler pfnHandler = nullptr;
+  BuiltinShortcut pfnShortcut = nullptr;  // none for most
 
   // Script. The Static variables are the slots from nFirstStatic up to the local range.
   int nEntry = 0;

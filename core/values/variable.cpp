@@ -8,13 +8,6 @@
 #include "core/values/record.h"
 
 namespace talmic {
-namespace {
-
-Value UpToZero(std::wstring_view characters) {
-  return Value::Chars(characters.substr(0, characters.find(L'\0')));
-}
-
-}  // namespace
 
 Variable::~Variable() {
   Clear();
@@ -46,7 +39,7 @@ void Variable::SetDialog(DialogInfo& dialog) {
 Value Variable::ReadAnywhere() const {
   if (IsBound()) return ReadBound();
   if (vCurrentType != VT_BSTR) return {.type = vCurrentType, .cyVal = cyVal, .pType = pType};
-  if (nFixedLength) return UpToZero(text.View());
+  if (nFixedLength) return Value::Chars(text.View());
 
   Value value = Value::Chars(text.View());
   value.pString = &text;
@@ -59,7 +52,7 @@ Value Variable::ReadBound() const {
   if (!address) return {};
 
   const VARTYPE stored = vCurrentType & ~VT_BYREF;
-  if (stored == VT_LPWSTR) return UpToZero({reinterpret_cast<wchar_t*>(address), nFixedLength});
+  if (stored == VT_LPWSTR) return Value::Chars({reinterpret_cast<wchar_t*>(address), nFixedLength});
   if (stored == VT_USERDEFINED) return {.type = stored, .pRecord = address, .pType = pType};
   Value value = Value::At(stored, address);
   if (stored & VT_ARRAY) value.pType = pType;
@@ -91,9 +84,7 @@ void Variable::Release() noexcept {
   }
 
   const Value old{.type = vCurrentType, .cyVal = cyVal};
-  place = Place::Own;
-  vCurrentType = dwType == VT_VARIANT ? VARTYPE{VT_EMPTY} : dwType;
-  cyVal = 0;
+  Forget();
 
   if (old.type & VT_BYREF) return;
   if (old.type == VT_BSTR && nFixedLength) {
@@ -105,6 +96,21 @@ void Variable::Release() noexcept {
   } else if (old.type == VT_DISPATCH && old.pdispVal) {
     old.pdispVal->Release();
   }
+}
+
+std::span<wchar_t> Variable::FixedCharacters() {
+  if (place == Place::Alias) return owner.pCell->FixedCharacters();
+  if (StoredType() != VT_BSTR) return {};
+  if (place == Place::Own) return {nFixedLength ? text.Fill(nFixedLength) : nullptr, nFixedLength};
+
+  std::byte* address = BoundAddress();
+  if (!address) return {};
+  if (vCurrentType == (VT_BYREF | VT_LPWSTR)) {
+    return {reinterpret_cast<wchar_t*>(address), nFixedLength};
+  }
+  if (place != Place::Element) return {};
+  const BSTR element = *reinterpret_cast<BSTR*>(address);
+  return {element, std::min<size_t>(SysStringLen(element), owner.pCell->nFixedLength)};
 }
 
 void Variable::Bind(Place where, VARTYPE storedType) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/values/string.h"
@@ -46,8 +47,8 @@ class Variable {
   ProcedureDesc* GetProcedure() const { return dwType == kProcedureType ? pProcedure : nullptr; }
   DialogInfo* GetDialog() const { return dwType == kDialogType ? pDialog : nullptr; }
 
-  // --- Reading. A fixed-length String shows its text up to the first zero. An element that no
-  // longer exists reads as Empty.
+  // --- Reading. A fixed-length String shows all its characters, zeros included. An element that
+  // no longer exists reads as Empty.
 
   Value Read() const { return IsSimple() ? ReadSimple() : ReadAnywhere(); }
   VARTYPE GetCurrentType() const { return Read().type; }
@@ -91,6 +92,10 @@ class Variable {
   // Where the array is kept, for ReDim; null unless the value is an array.
   SAFEARRAY** ArraySlot();
 
+  // The characters of a fixed-length String wherever it is kept, for the caller to write every
+  // one of them in place, zeros included; empty for any other cell.
+  std::span<wchar_t> FixedCharacters();
+
   // --- Binding
 
   // A ByRef parameter stands for its argument: use Resolve() before anything else.
@@ -130,6 +135,12 @@ class Variable {
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
   Value ReadAnywhere() const;
   void Release() noexcept;
+  // Makes the cell hold the empty value of its type, and leaves what it held to the caller.
+  void Forget() noexcept {
+    place = Place::Own;
+    vCurrentType = dwType == VT_VARIANT ? VARTYPE{VT_EMPTY} : dwType;
+    cyVal = 0;
+  }
   void Bind(Place where, VARTYPE storedType);
   std::byte* ElementAddress() const;
   Value ReadBound() const;

@@ -169,7 +169,7 @@ int Executor::EnterProcedure(Run& run, Routine& routine, Arguments args, const S
 int Executor::LeaveProcedure(Run& run) {
   while (run.Top().bGoSub) run.levels.pop_back();
   const Level level = run.Top();
-  run.nStopLine = -1;
+  run.stopLine = {};
 
   if (level.pFrame) run.result.Take(m_ctx, level.pFrame[Routine::kResultCell]);
   run.Unwind(run.levels.size() - 1);
@@ -183,12 +183,10 @@ int Executor::LeaveProcedure(Run& run) {
 
 int Executor::EnterGoSub(Run& run, const Step& step, int target) {
   if (!HasLevelRoom(run, nullptr)) return run.ip;
-  const Level below = run.Top();
-  run.levels.push_back({.pRoutine = below.pRoutine,
-                        .pFrame = below.pFrame,
-                        .pOpener = &step,
-                        .bGoSub = true,
-                        .bStepping = below.bStepping});
+  Level body = run.Top();
+  body.pOpener = &step;
+  body.bGoSub = true;
+  run.levels.push_back(body);
   return target;
 }
 
@@ -202,7 +200,11 @@ int Executor::LeaveGoSub(Run& run) {
     return run.ip;
   }
   run.levels.pop_back();
-  run.nStopLine = -1;
+  Level& procedure = run.Top();
+  procedure.nOnErrorTarget = level.nOnErrorTarget;
+  procedure.nActiveHandler = level.nActiveHandler;
+  procedure.nErrorIp = level.nErrorIp;
+  run.stopLine = {};
   return IndexOf(*level.pOpener) + 1;
 }
 

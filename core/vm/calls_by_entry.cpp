@@ -11,14 +11,56 @@
 namespace talmic {
 namespace {
 
-// The argument for the parameter at `position`, whether it is given by place or by name; or null.
-const VARIANT* FindArgument(const DISPPARAMS& params, UINT position) {
-  if (position < params.cArgs - params.cNamedArgs)
-    return &params.rgvarg[params.cArgs - 1 - position];
-  for (UINT i = 0; i < params.cNamedArgs; ++i) {
-    if (params.rgdispidNamedArgs[i] == static_cast<DISPID>(position)) return &params.rgvarg[i];
+// The arguments by place, a named one at the place of its DISPID unless a positional one holds it;
+// null where none is given. Only `places` are looked at.
+std::vector<const VARIANT*> ArrangeArguments(const DISPPARAMS& params, size_t places) {
+  std::vector<const VARIANT*> arranged(places);
+  const size_t positional = params.cArgs - params.cNamedArgs;
+  for (size_t i = 0; i < std::min(positional, places); ++i) {
+    arranged[i] = &params.rgvarg[params.cArgs - 1 - i];
   }
-  return nullptr;
+  // Backwards, so that the first of two with one DISPID is taken.
+  for (UINT i = params.cNamedArgs; i-- > 0;) {
+    const DISPID place = params.rgdispidNamedArgs[i];
+    const bool fits = place >= 0 && static_cast<size_t>(place) >= positional &&
+                      static_cast<size_t>(place) < places;
+    if (fits) arranged[place] = &params.rgvarg[i];
+  }
+  return arranged;
+}
+
+// Automation's mark of an argument that is left out.
+bool IsMissing(const VARIANT& given) { return Value::Of(given).IsMissing(); }
+
+// True when the parameter of a built-in at `place` converts its argument to a type of its own; one
+// that takes any value takes the missing mark as it is.
+bool IsTyped(const ProcedureDesc& desc, size_t place) {
+  if (place >= desc.params.size()) return false;
+  switch (desc.params[place].type) {
+    case VT_BOOL:
+    case VT_I2:
+    case VT_I4:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+    case VT_BSTR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A built-in can only leave out its last arguments, which are then not passed at all.
+std::vector<const VARIANT*> ArrangeBuiltinArguments(const ProcedureDesc& desc,
+                                                    const DISPPARAMS& params) {
+  auto arranged = ArrangeArguments(params, std::max<size_t>(desc.params.size(), params.cArgs));
+  const auto isLeftOut = [&](size_t place) {
+    const VARIANT* given = arranged[place];
+    return !given || (IsMissing(*given) && IsTyped(desc, place));
+  };
+  while (!arranged.empty() && isLeftOut(arranged.size() - 1)) arranged.pop_back();
+  return arranged;
 }
 
 bool IsWellFormed(const DISPPARAMS& params) {
@@ -57,24 +99,37 @@ void ConvertArgument(Context& ctx, const Parameter& parameter, const TypeDesc* r
   }
 }
 
+// What a built-in's parameter gets for an argument that is left out before one that is given.
+void StandIn(Context& ctx, bool typed, Variable& cell) {
+  cell.role = Role::Temporary;
+  if (!typed) cell.Assign(ctx, Value::Missing());  // else Empty, which converts to zero or ""
+}
+
 // Puts the arguments into cells of the run. One that was left out is null.
 std::vector<Variable*> ConvertArguments(Context& ctx, const ProcedureDesc& desc,
                                         const DISPPARAMS& params, Run& run) {
   const bool takesAny = desc.kind != ProcedureKind::Script && desc.kind != ProcedureKind::Library &&
                         desc.kind != ProcedureKind::Host;
-  std::vector<Variable*> args(takesAny ? params.cArgs - params.cNamedArgs : desc.params.size());
+  const auto given = takesAny ? ArrangeBuiltinArguments(desc, params)
+                              : ArrangeArguments(params, desc.params.size());
+  std::vector<Variable*> args(given.size());
   run.arguments = std::vector<Variable>(args.size());
 
   for (size_t i = 0; i < args.size() && !ctx.Failed(); ++i) {
-    const VARIANT* given = FindArgument(params, i);
-    if (!given || (!takesAny && Value::Of(*given).IsMissing())) continue;
+    const VARIANT* argument = given[i];
+    if (argument && IsMissing(*argument) && (!takesAny || IsTyped(desc, i))) argument = nullptr;
+    if (!argument && !takesAny) continue;
+    args[i] = &run.arguments[i];
+    if (!argument) {
+      StandIn(ctx, IsTyped(desc, i), *args[i]);
+      continue;
+    }
 
     const Parameter parameter = takesAny ? Parameter{.bByVal = true} : desc.params[i];
     const bool hasCell = desc.kind == ProcedureKind::Script && parameter.nSlot > 0 &&
                          parameter.nSlot < ctx.store.Count();
     const TypeDesc* recordType = hasCell ? ctx.store[parameter.nSlot].GetRecordType() : nullptr;
-    args[i] = &run.arguments[i];
-    ConvertArgument(ctx, parameter, recordType, *given, *args[i]);
+    ConvertArgument(ctx, parameter, recordType, *argument, *args[i]);
   }
   return args;
 }

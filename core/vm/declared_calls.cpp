@@ -35,8 +35,10 @@ class AnsiText {
   void TakeBack(Context& ctx) {
     // A callee that puts another text in its place may have freed ours, and may own the other.
     if (m_pText != reinterpret_cast<char*>(m_buffer.Get())) m_buffer.Detach();
+    // The callee saw the text as far as its first zero, so a text with a zero is changed only when
+    // that part is.
     const std::string_view text = m_pText ? m_pText : "";
-    if (m_pCell && text != m_lent) m_pCell->Assign(ctx, Value::Chars(AnsiToWide(text)));
+    if (m_pCell && text != m_lent.c_str()) m_pCell->Assign(ctx, Value::Chars(AnsiToWide(text)));
   }
 
  private:
@@ -97,8 +99,10 @@ class NativeArguments {
 
   void PushText(const Parameter& parameter, Variable& cell, Storage& storage) {
     if (!m_bAnsi) {
-      // By value or by reference, the callee gets the characters and may overwrite them.
-      return Push(*static_cast<BSTR*>(storage.value.Lend(m_ctx, cell, VT_BSTR)));
+      // By value the callee gets the characters and may overwrite them; by reference the BSTR
+      // itself, which it may also free and replace.
+      BSTR* text = static_cast<BSTR*>(storage.value.Lend(m_ctx, cell, VT_BSTR));
+      return parameter.bByVal ? Push(*text) : Push(text);
     }
     const bool isVariant = cell.StoredType() == VT_VARIANT;
     if (isVariant && !parameter.bByVal && !cell.HoldsOwnValue()) return RaiseTypeMismatch();

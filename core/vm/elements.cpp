@@ -1,5 +1,6 @@
 #include "core/vm/elements.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,13 +36,15 @@ std::optional<size_t> FindElement(Context& ctx, const Variable& array, Arguments
   return index < ElementCount(array.GetArray()) ? std::optional(index) : fail(DISP_E_BADINDEX);
 }
 
-// An element of fixed-length Strings gets its spaces when it is first looked at.
+// An element of fixed-length Strings gets its spaces when it is first looked at. One that is short,
+// as a host may give it, is read as assigned: as far as its first zero.
 void PadElement(Context& ctx, const Variable& array, size_t index) {
   const size_t length = array.GetFixedLength();
   if (length == 0 || array.GetCurrentType() != (VT_ARRAY | VT_BSTR)) return;
   std::byte* address = ElementAt(*array.GetArray(), index);
   std::wstring text(Value::At(VT_BSTR, address).View());
   if (text.size() >= length) return;
+  text.resize(std::min(text.find(L'\0'), text.size()));
   text.resize(length, L' ');
   Value::Chars(text).StoreAt(ctx, VT_BSTR, address);
 }

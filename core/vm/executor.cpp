@@ -21,8 +21,8 @@ constexpr size_t kKeptCells = 4096;
 
 bool IsStepping(StepMode mode) { return mode == StepMode::Over || mode == StepMode::Into; }
 
-// The level whose On Error takes an error in the top one, or null. An error that leaves a GoSub
-// takes the procedure with it.
+// The level whose On Error takes an error in the top one, or null. A GoSub holds its procedure's
+// handling, so an error that leaves a GoSub takes the procedure with it.
 Level* FindHandlingLevel(Run& run) {
   bool leavingGoSub = false;
   for (auto level = run.levels.rbegin(); level != run.levels.rend(); ++level) {
@@ -158,10 +158,10 @@ void Executor::Keep(std::unique_ptr<Run>& run) {
 
   Run& kept = *m_stopped.back();
   kept.pOuter = nullptr;
-  kept.nStopLine = -1;
+  kept.stopLine = {};
   Run& innermost = *StoppedRun();
   if (innermost.ip == std::ssize(m_code)) return;
-  innermost.nStopLine = m_code[innermost.ip].line;
+  innermost.stopLine = m_ctx.program.PositionOf(innermost.ip);
   m_nIp = innermost.ip;
 }
 
@@ -258,7 +258,7 @@ void Executor::Locate(Run& run) {
   if (run.ip == std::ssize(m_code)) return;
   m_nIp = run.ip;
   m_ctx.nLine = m_code[run.ip].line;
-  m_ctx.nCurrentPiece = m_code[run.ip].piece;
+  m_ctx.nCurrentPiece = m_ctx.program.PositionOf(run.ip).piece;
 }
 
 bool Executor::IsWatched(const Run& run) const {
@@ -269,14 +269,15 @@ bool Executor::IsWatched(const Run& run) const {
 void Executor::Watch(Run& run, bool resuming) {
   if (run.ip == std::ssize(m_code)) return;
   const Instruction& in = m_code[run.ip];
+  const SourcePosition position = m_ctx.program.PositionOf(run.ip);
 
   bool atBreakpoint = in.breakpoint && !resuming;
   if (InstructionObserver* observer = m_ctx.program.Observer()) {
     atBreakpoint = false;
-    const HRESULT answer = observer->OnInstruction(SourcePosition::Of(in), in.breakpoint);
+    const HRESULT answer = observer->OnInstruction(position, in.breakpoint);
     if (FAILED(answer)) return EndWith(answer);
   }
-  const bool atNewLine = in.line != 0 && in.line != run.nStopLine && in.op != OP_CLEAR;
+  const bool atNewLine = in.line != 0 && position != run.stopLine && in.op != OP_CLEAR;
   if (atBreakpoint || (run.Top().bStepping && atNewLine)) m_ctx.SetStatus(S_SCRIPT_PAUSED);
 }
 
@@ -326,8 +327,9 @@ bool Executor::HandleError(Run& run) {
 // that has no element for its body.
 int Executor::StatementAfter(int ip) const {
   if (ip < std::ssize(m_code) && m_linked.steps[ip].op == OP_FOR_EACH) return m_code[ip].c + 1;
+  const Program& program = m_ctx.program;
   int next = ip;
-  while (next < std::ssize(m_code) && m_code[next].line == m_code[ip].line) ++next;
+  while (next < std::ssize(m_code) && program.PositionOf(next) == program.PositionOf(ip)) ++next;
   return next;
 }
 
@@ -347,10 +349,11 @@ Variable& Executor::CellOf(int slot) {
   return m_ctx.store[slot];
 }
 
+// A run that goes on, in whatever mode, sees the globals by their names, as the script does at
+// module level; only a stop shows the debugger where it stands.
 Variable* Executor::FindLocal(int symbol) {
-  Run* run = m_pRunning ? m_pRunning : StoppedRun();
-  if (!run || run->IsOver() || !run->Top().pRoutine) return nullptr;
-  if (IsRunning() && run->mode == StepMode::Plain) return nullptr;
+  Run* run = StoppedRun();
+  if (IsRunning() || !run || run->IsOver() || !run->Top().pRoutine) return nullptr;
 
   const ProcedureDesc& desc = run->Top().pRoutine->Desc();
   const int first = desc.nFirstStatic > 0 ? desc.nFirstStatic : std::max(desc.nFirstLocal, 0);

@@ -60,8 +60,18 @@ class FastCell {
     return Type() == VT_I4 && Round(x, m_cell->lVal);
   }
 
+  // Into a String or a Variant that holds no object or array. Throws std::bad_alloc with the cell
+  // unchanged.
   bool PutText(std::wstring_view text) const {
-    if (!IsVariant() || !IsSimple()) return false;
+    if (!TakesText()) return false;
+    m_cell->text = text;
+    m_cell->vCurrentType = VT_BSTR;
+    return true;
+  }
+
+  // Shares the text, which takes no allocation.
+  bool PutText(const String& text) const {
+    if (!TakesText()) return false;
     m_cell->text = text;
     m_cell->vCurrentType = VT_BSTR;
     return true;
@@ -140,12 +150,15 @@ class FastCell {
 
   // Clears the cell, unless that could release an object.
   bool Clear() const {
-    if (!IsSimple() && Type() != Variable::kAlias && Type() != VT_BSTR) return false;
+    if (Type() == Variable::kAlias) return m_cell->Forget(), true;
+    if (!IsSimple() && Type() != VT_BSTR) return false;
     m_cell->Clear();
     return true;
   }
 
  private:
+  bool TakesText() const { return m_cell->TakesAnyText() && (IsSimple() || Type() == VT_BSTR); }
+
   // True when the cell holds that simple type, or is a Variant that now does.
   bool Becomes(VARTYPE type) const {
     if (Type() == type) return true;

@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "core/values/array.h"
+#include "core/vm/argument_cells.h"
 #include "core/vm/executor.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/operators.h"
+#include "platform/text.h"
 
 namespace talmic {
 namespace {
@@ -54,10 +56,28 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
 }
 
-// Steps a For loop's counter, whose new value has the type given.
+// Runs a comparison of two texts of their own, and gives where it leads; null for any other step.
+// The loop leaves these alone: a call there would keep the truth of every comparison in memory.
+[[gnu::noinline]] const Step* CompareTexts(Run& run, const Step& step) {
+  if (step.shortcut != Shortcut::Compare && step.shortcut != Shortcut::CompareAndJump) {
+    return nullptr;
+  }
+  Variable* const frame = run.Top().pFrame;
+  const String* left = FastCell(step.a.In(frame).Resolve()).OwnText();
+  const String* right = FastCell(step.b.In(frame).Resolve()).OwnText();
+  if (!left || !right) return nullptr;
+
+  const bool holds = step.orders & OrderOf(CompareNoCase(left->View(), right->View()), 0);
+  if (step.shortcut == Shortcut::CompareAndJump) return holds ? step.pNext : step.pTarget;
+  return FastCell(step.d.In(frame).Resolve()).PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
+}
+
+// Steps a For loop's counter, whose new value has the type given. One that would leave that type
+// is left to the general path.
 bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& goesOn) {
   if (!counter.IsWhole() || !limit.IsWhole()) return false;
-  const int32_t n = static_cast<uint32_t>(counter.Whole()) + step;
+  int32_t n = 0;
+  if (__builtin_add_overflow(counter.Whole(), step, &n)) return false;
   if (type == VT_I2 && n != static_cast<int16_t>(n)) return false;
   if (!counter.PutWhole(type, n)) return false;
   goesOn = step > 0 ? n <= limit.Whole() : n >= limit.Whole();
@@ -236,6 +256,16 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return next;
 }
 
+// These two are out of line, as the loop's own registers are worth more than a call.
+[[gnu::noinline]] bool MoveText(FastCell a, FastCell d) {
+  const String* text = a.OwnText();
+  return text && d.PutText(*text);
+}
+
+[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
+  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell());
+}
+
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
 // whoever uses that frame next sets them all anew.
 [[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
@@ -329,7 +359,7 @@ template <bool kYielding>
         if (a.Whole() == 0) next = step->pTarget;
         break;
       case Shortcut::Move:
-        done = d.Put(a);
+        done = d.Put(a) || MoveText(a, d);
         break;
       case Shortcut::Clear:
         done = a.Clear();
@@ -368,6 +398,15 @@ template <bool kYielding>
         done = Compare(a, b, step->orders, holds);
         if (!holds) next = step->pTarget;
         break;
+      case Shortcut::CompareAndAlsoJump:
+        // d And True is d, and d And False is 0.
+        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
+        if (!holds || d.Whole() == 0) next = step->pTarget;
+        break;
+      case Shortcut::CompareOrElseJump:
+        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
+        if (!holds && d.Whole() == 0) next = step->pTarget;
+        break;
       case Shortcut::Next:
         done = yields = Count(a, b, 1, a.Type(), holds);
         if (holds) next = step->pTarget;
@@ -394,6 +433,9 @@ template <bool kYielding>
         }
         next = step->pTarget;
         break;
+      case Shortcut::CallBuiltin:
+        done = CallBuiltin(*step->pArguments, frame, d);
+        break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {
           done = true;
@@ -418,7 +460,17 @@ template <bool kYielding>
 }  // namespace
 
 const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
-  return yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+  for (;;) {
+    step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+    if (run.bYieldDue) return step;
+    const Step* next = CompareTexts(run, *step);
+    if (!next) return step;
+    if (yielding && next <= step) {
+      run.bYieldDue = true;
+      return next;
+    }
+    step = next;
+  }
 }
 
 }  // namespace talmic

@@ -132,7 +132,7 @@ int Executor::RunInstruction(Run& run, const Step& step) {
       }
       return in.c;
     case OP_NEXT_STEP:
-      EvalBinary(m_ctx, OP_ADD, a, c, a);
+      AddStep(m_ctx, a, c);
       return in.c;
 
     case OP_PUSH:

@@ -63,17 +63,22 @@ enum class Shortcut : uint8_t {
   Negate,
   Compare,
   CompareAndJump,
+  CompareAndAlsoJump,  // with the And that takes it, and the jump that takes that
+  CompareOrElseJump,   // the same with Or
   Next,
   NextStep,
   LoadElement,
   BindElement,
   StoreElement,
   Call,
+  CallBuiltin,
   Return,
 };
 
 // The operands are those of the instruction, except:
 //   call           a: the object of a member; c: what takes the value, if bTakesValue
+//   built-in call  a, b, c and d: what takes the value
+//   comparison     d: the other operand of an And or Or that the comparison feeds
 //   element        a: the array; b: the first subscript; c: the value or the destination
 //   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
 struct Step {

@@ -232,7 +232,9 @@ void Increment(Context& ctx, Variable& counter) {
     case VT_I2:
       return counter.Assign(ctx, Value::Whole(x.lVal < INT16_MAX ? VT_I2 : VT_I4, x.lVal + 1));
     case VT_I4:
-      return counter.Assign(ctx, Value::Long(x.lVal + 1u));
+      if (x.lVal < INT32_MAX) return counter.Assign(ctx, Value::Long(x.lVal + 1));
+      ctx.RaiseRuntimeError(RuntimeError::Overflow);
+      return;
     case VT_R4:
       return counter.Assign(ctx, Value::Single(x.fltVal + 1));
     case VT_R8:
@@ -240,6 +242,19 @@ void Increment(Context& ctx, Variable& counter) {
       return counter.Assign(ctx, {.type = x.type, .dblVal = x.dblVal + 1});
   }
   ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
+}
+
+void AddStep(Context& ctx, Variable& counter, const Variable& step) {
+  const Value x = AsNumber(counter.Read());
+  const Value by = AsNumber(step.Read());
+  const auto isWhole = [](const Value& n) { return n.type == VT_I2 || n.type == VT_I4; };
+  int32_t sum = 0;
+  const bool inLong = (x.type == VT_I4 || by.type == VT_I4) && isWhole(x) && isWhole(by);
+  if (inLong && __builtin_add_overflow(x.lVal, by.lVal, &sum)) {
+    ctx.RaiseRuntimeError(RuntimeError::Overflow);
+  } else {
+    EvalBinary(ctx, OP_ADD, counter, step, counter);
+  }
 }
 
 }  // namespace talmic

@@ -49,7 +49,9 @@ bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable
 // Whether the step of a For loop counts upward.
 bool IsPositive(Context& ctx, const Variable& step);
 
-// Adds one to the counter of a For loop.
+// Add one or the step to the counter of a For loop. Unlike other Long arithmetic, a counter does
+// not wrap: one that would pass the end of its type raises Overflow, whether it is Integer or Long.
 void Increment(Context& ctx, Variable& counter);
+void AddStep(Context& ctx, Variable& counter, const Variable& step);
 
 }  // namespace talmic

@@ -7,6 +7,19 @@
 
 namespace talmic {
 
+std::vector<uint16_t> WholePieces(std::span<const Instruction> code) {
+  constexpr int kLowBits = 256;
+  std::vector<uint16_t> pieces;
+  pieces.reserve(code.size());
+  int piece = 1;
+  for (const Instruction& in : code) {
+    // The first number from the one before that has the instruction's low bits.
+    piece += (static_cast<int>(in.piece) - piece) & (kLowBits - 1);
+    pieces.push_back(static_cast<uint16_t>(std::min(piece, 0xFFFF)));
+  }
+  return pieces;
+}
+
 Program::Program(Context& ctx) : m_ctx(ctx) {}
 
 Program::~Program() = default;
@@ -21,6 +34,7 @@ int Program::Emit(Opcode op, int a, int b, int c) {
     in.line = m_ctx.nLine;
     in.piece = m_ctx.nCurrentPiece;
     m_code.push_back(in);
+    m_pieces.push_back(m_ctx.nCurrentPiece);
   }
   return GetPosition() - 1;
 }
@@ -30,10 +44,12 @@ void Program::Truncate(int count) {
   m_nBreakpoints -= std::count_if(m_code.begin() + count, m_code.end(),
                                   [](const Instruction& in) { return in.breakpoint; });
   m_code.resize(count);
+  m_pieces.resize(count);
 }
 
 void Program::SetCode(std::vector<Instruction> code) {
   Unlink();
+  m_pieces = WholePieces(code);
   m_code = std::move(code);
   for (Instruction& in : m_code) in.breakpoint = false;
   m_nBreakpoints = 0;
@@ -78,8 +94,7 @@ HRESULT Program::ShowingStop(HRESULT outcome, SourcePosition* stop) {
 
 SourcePosition Program::ReportStopPosition() {
   if (!IsStopped() || m_executor->StoppedRun()->ip == GetPosition()) return {};
-  const Instruction& in = m_code[m_executor->StoppedRun()->ip];
-  const SourcePosition position = SourcePosition::Of(in);
+  const SourcePosition position = PositionOf(m_executor->StoppedRun()->ip);
   SetDebugCursor(position);
   return position;
 }
@@ -105,11 +120,13 @@ Variable* Program::FindLocal(int symbol) {
 }
 
 HRESULT Program::MarkBreakpoint(int piece, int line, bool set) {
-  const auto first = std::ranges::find_if(
-      m_code, [=](const Instruction& in) { return in.piece == piece && in.line == line; });
-  if (first == m_code.end()) return E_FAIL;
-  m_nBreakpoints += set - first->breakpoint;
-  first->breakpoint = set;
+  const SourcePosition position{piece, line};
+  int ip = 0;
+  while (ip < GetPosition() && PositionOf(ip) != position) ++ip;
+  if (ip == GetPosition()) return E_FAIL;
+  Instruction& first = m_code[ip];
+  m_nBreakpoints += set - first.breakpoint;
+  first.breakpoint = set;
   return S_OK;
 }
 

@@ -28,10 +28,12 @@ struct SourcePosition {
   int piece = -1;
   int line = -1;
 
-  static SourcePosition Of(const Instruction& in) {
-    return {static_cast<int>(in.piece), static_cast<int>(in.line)};
-  }
+  bool operator==(const SourcePosition&) const = default;
 };
+
+// An instruction keeps only the low bits of its piece. Pieces rise through the code, so these give
+// back the whole numbers as long as no 255 pieces in a row are without code.
+std::vector<uint16_t> WholePieces(std::span<const Instruction> code);
 
 // A script debugger. It hears of every instruction before it runs, and decides by itself whether to
 // wait there: the executor does not stop at breakpoints while it has an observer.
@@ -57,13 +59,17 @@ class Program {
 
   int GetPosition() const { return m_code.size(); }  // of the next instruction
   std::span<const Instruction> Code() const { return m_code; }
+  SourcePosition PositionOf(int ip) const {
+    return {m_pieces[ip], static_cast<int>(m_code[ip].line)};
+  }
+  std::span<const uint16_t> Pieces() const { return m_pieces; }  // the whole numbers
 
   // Appends an instruction at the Context's current piece and line and gives its index. A full
   // program raises "Cannot run script larger than 64k" and gives the last index, to stay patchable.
   int Emit(Opcode op, int a = kNoOperand, int b = kNoOperand, int c = kNoOperand);
   Instruction& operator[](int ip) { return m_code[ip]; }  // for patching what was just emitted
   void Truncate(int count);
-  void SetCode(std::vector<Instruction> code);
+  void SetCode(std::vector<Instruction> code);  // takes the pieces from WholePieces
 
   // --- Running. The result is S_OK, S_SCRIPT_END, S_SCRIPT_PAUSED, the yield callback's answer or
   // the error that no handler took. A run may start inside another, from a callback or a built-in.
@@ -96,8 +102,8 @@ class Program {
   // The cell that a slot stands for now: a local's is that of its procedure's newest activation.
   Variable& CellOf(int slot);
 
-  // The local or Static variable of that name in the procedure that is stopped, or that runs in
-  // a debugging mode; or null.
+  // The local or Static variable of that name in the procedure that is stopped, while nothing
+  // runs; or null.
   Variable* FindLocal(int symbol);
 
   // --- Debugging
@@ -124,6 +130,7 @@ class Program {
 
   Context& m_ctx;
   std::vector<Instruction> m_code;
+  std::vector<uint16_t> m_pieces;        // of each instruction
   std::unique_ptr<Executor> m_executor;  // of the code as it is; null until it is needed
   int m_nBreakpoints = 0;
   InstructionObserver* m_observer = nullptr;

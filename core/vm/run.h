@@ -12,7 +12,8 @@
 
 namespace talmic {
 
-// The module's code, a call of a script procedure, or a GoSub. Each has its own error handling.
+// The module's code, a call of a script procedure, or a GoSub. A procedure has its own error
+// handling; a GoSub works with its procedure's, and hands it back when it returns.
 struct Level {
   static constexpr int kNoHandler = 0;
   static constexpr int kResumeNext = -1;
@@ -56,7 +57,7 @@ struct Run {
   bool bYieldDue = true;
   unsigned nSkippedYields = 0;  // since an error handler began
 
-  int nStopLine = -1;               // a step does not end at the line from which it started
+  SourcePosition stopLine;          // a step does not end at the line from which it started
   bool bResuming = false;           // nor does the breakpoint there stop it again
   bool bStoppedFromWithin = false;  // by a run that a built-in started, such as a dialog's function
 

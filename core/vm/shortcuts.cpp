@@ -8,6 +8,9 @@
 namespace talmic {
 namespace {
 
+// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
+constexpr size_t kMaxShortcutArguments = 3;
+
 Shortcut ShortcutOfOperator(Opcode op) {
   switch (op) {
     case OP_ADD:
@@ -159,13 +162,42 @@ class Planner {
     if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
       return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);
     }
+    if (step.orders && FeedsLogicThenJump()) {
+      const Step& logic = m_steps[m_ip + 1];
+      step.d = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
+      step.bHasAlias |= logic.bHasAlias;
+      const Shortcut fused =
+          logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
+      return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
+    }
     return Produce(step, shortcut);
+  }
+
+  // True when the next instruction is an And or an Or that alone reads this one's value, and the
+  // one after that a conditional jump that alone reads the And's or the Or's.
+  bool FeedsLogicThenJump() const {
+    if (m_ip + 2 >= m_code.size()) return false;
+    const Instruction& logic = m_code[m_ip + 1];
+    const Instruction& jump = m_code[m_ip + 2];
+    const uint16_t result = m_code[m_ip].c;
+    const bool isLogic = m_steps[m_ip + 1].op == OP_AND || m_steps[m_ip + 1].op == OP_OR;
+    const bool isJump =
+        m_steps[m_ip + 2].op == OP_JUMP_IF_FALSE || m_steps[m_ip + 2].op == OP_LOOP_IF_FALSE;
+    return isLogic && isJump && m_uses.readOnce[result] &&
+           (logic.a == result) != (logic.b == result) && m_uses.readOnce[logic.c] &&
+           jump.a == logic.c && m_steps[m_ip + 1].pRoutine == m_steps[m_ip].pRoutine &&
+           m_steps[m_ip + 2].pRoutine == m_steps[m_ip].pRoutine;
   }
 
   // pTarget is the callee's entry, and pNext where its return leads.
   Shortcut ChooseForCall(Step& step) {
     const ArgumentList& list = *step.pArguments;
     const Routine* callee = list.pRoutine;
+    if (TakesShortcut(step)) {
+      step.a = step.b = step.d = step.c;
+      step.pNext = Land(m_ip + 2);
+      return Shortcut::CallBuiltin;
+    }
     if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
     const size_t entry = callee->Desc().nEntry;
     if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
@@ -174,6 +206,15 @@ class Planner {
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
     step.pTarget = &m_steps[m_landing[entry]];
     return Shortcut::Call;
+  }
+
+  // A built-in with a shortcut, whose value is assigned, not Set.
+  bool TakesShortcut(const Step& step) const {
+    const ArgumentList& list = *step.pArguments;
+    const ProcedureDesc* callee = list.pCallee;
+    return callee && callee->kind == ProcedureKind::Builtin && callee->pfnShortcut &&
+           step.bTakesValue && m_code[m_ip + 1].b == 0 && list.names.empty() &&
+           list.operands.size() <= kMaxShortcutArguments;
   }
 
   const std::span<Step> m_steps;

@@ -5,6 +5,7 @@
 #include "editor/window/script_edit.h"
 #include "platform/guard.h"
 #include "platform/handles.h"
+#include "platform/probe.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 
@@ -135,6 +136,22 @@ void EditorQuickWatch(HWND edit) {
   MessageBoxA(edit, value, "Talmic Quick Watch", MB_OK);
 }
 
+HRESULT ProbeEditorParams(const ScriptEditorParams* params) {
+  Probe probe;
+  if (!params) return S_OK;
+  const bool hasPath =
+      probe.CanRead(params, sizeof params->cbSize) && params->cbSize == sizeof *params;
+  const size_t size = hasPath ? sizeof *params : offsetof(ScriptEditorParams, pszTypeLib);
+  const auto isText = [&](const char* text) { return !text || probe.TextLength(text); };
+  const bool sound = probe.CanWrite(params, size) && isText(params->pszName) &&
+                     isText(params->pszText) && (!hasPath || isText(params->pszTypeLib));
+  if (!sound) return E_INVALIDARG;
+  return FirstFailure({Callback(params->pfnGetProcAddr), Callback(params->pfnOutput),
+                       Callback(params->pfnUndefFunc), Callback(params->pfnAfterCompile),
+                       Callback(params->pfnEndRun), Callback(params->pfnAbout),
+                       OptionalObject(params->pDispatch, kDispatchMethods)});
+}
+
 HRESULT LoadEditorTypeLib(const ScriptEditorParams& params, CComPtr2<ITypeLib>& library) {
   // The path is the last field, which the records of older hosts lack.
   if (params.cbSize != sizeof params || !params.pszTypeLib) return S_FALSE;
@@ -153,6 +170,7 @@ void ShowFailure(HRESULT hr, const char* title, const char* fallback) {
 using namespace talmic;
 
 HRESULT WINAPI talStartScript(ScriptEditorParams* params, HWND editWindow, DWORD) {
+  if (FAILED(ProbeEditorParams(params))) return E_INVALIDARG;
   ScriptEditorParams none{};
   return GuardedOr(DISP_E_EXCEPTION,
                    [&] { return EditorStartScript(params ? *params : none, editWindow); });

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "platform/com_ptr.h"
+#include "runtime/script_editor_hook.h"
 #include "talmic.h"
 
 namespace talmic {
-
-// The answer to what cannot be done while the script is executing, or while the editor is open.
-inline constexpr HRESULT kEditorBusy = __HRESULT_FROM_WIN32(ERROR_BUSY);
 
 // The flags of the latest talScriptEditor.
 inline DWORD g_dwEditorFlags = 0;
@@ -29,6 +27,10 @@ void EditorStopScript();
 
 // Shows the value of the selected variable, or of the one at the caret.
 void EditorQuickWatch(HWND edit);
+
+// S_OK for null or a record that can be used with all that it points to, else E_INVALIDARG. An
+// older host's record lacks the type library's path, its last field.
+HRESULT ProbeEditorParams(const ScriptEditorParams* params);
 
 // S_FALSE and no library when the record names none.
 HRESULT LoadEditorTypeLib(const ScriptEditorParams& params, CComPtr2<ITypeLib>& library);

@@ -9,6 +9,7 @@
 #include "editor/window/editor_message.h"
 #include "platform/com/type_info.h"
 #include "platform/guard.h"
+#include "platform/probe.h"
 #include "platform/scope.h"
 
 namespace talmic {
@@ -69,6 +70,8 @@ using namespace talmic;
 
 HRESULT WINAPI talScriptEditor(ScriptEditorParams* params, const char* file, int showCommand,
                                DWORD flags) {
+  const bool sound = SUCCEEDED(ProbeEditorParams(params)) && (!file || Probe().TextLength(file));
+  if (!sound) return E_INVALIDARG;
   if (IsEditorScriptExecuting() || g_bEditorOpen.exchange(true)) return kEditorBusy;
   const OnExit closed([] { g_bEditorOpen = false; });
   g_dwEditorFlags = flags;

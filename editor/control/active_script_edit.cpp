@@ -133,20 +133,28 @@ void CActiveScriptEdit::SetEditText(const std::wstring& text) {
   SendCommand(EDM_COLORIZE, tomStory);
 }
 
-HRESULT CActiveScriptEdit::GetDocumentText(BSTR* text) {
+// Leaves out the paragraph mark that ends every document, or each save, and each Text set to
+// what it read, would add a line.
+HRESULT CActiveScriptEdit::ReadText(std::wstring& text) {
+  if (!IsTextLive()) {
+    text = m_bstrText;
+    return S_OK;
+  }
   CComPtr2<ITextRange> story;
-  const HRESULT hr = m_spTextDocument->Range(0, MAXLONG, story.Put());
-  return FAILED(hr) ? hr : story->GetText(text);
+  Bstr whole;
+  HRESULT hr = m_spTextDocument->Range(0, MAXLONG, story.Put());
+  if (SUCCEEDED(hr)) hr = story->GetText(whole.Put());
+  if (FAILED(hr)) return hr;
+  std::wstring_view view = whole.View();
+  if (view.ends_with(L'\r')) view.remove_suffix(1);
+  text = view;
+  return S_OK;
 }
 
-// Leaves out the paragraph mark that ends every document, or each save would add a line.
 std::wstring CActiveScriptEdit::CurrentText() {
-  if (!IsTextLive()) return m_bstrText;
-  Bstr story;
-  if (FAILED(GetDocumentText(story.Put()))) throw std::bad_alloc();
-  std::wstring_view text = story.View();
-  if (text.ends_with(L'\r')) text.remove_suffix(1);
-  return std::wstring(text);
+  std::wstring text;
+  if (FAILED(ReadText(text))) throw std::bad_alloc();
+  return text;
 }
 
 STDMETHODIMP CActiveScriptEdit::put_Text(BSTR text) {
@@ -166,7 +174,11 @@ STDMETHODIMP CActiveScriptEdit::put_Text(BSTR text) {
 STDMETHODIMP CActiveScriptEdit::get_Text(BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  return IsTextLive() ? GetDocumentText(text) : ReturnText(m_bstrText, text);
+  return Guarded([&] {
+    std::wstring current;
+    const HRESULT hr = ReadText(current);
+    return FAILED(hr) ? hr : ReturnText(current, text);
+  });
 }
 
 STDMETHODIMP CActiveScriptEdit::get_hWnd(LONG* window) {

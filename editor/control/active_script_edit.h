@@ -47,8 +47,8 @@ class CActiveScriptEdit : public ComObject<Dual<ITalmicEdit>, OleControl, ISuppo
 
   void SetEditText(const std::wstring& text);
   bool IsTextLive() { return m_spTextDocument && IsUserMode(); }
-  HRESULT GetDocumentText(BSTR* text);
-  std::wstring CurrentText();
+  HRESULT ReadText(std::wstring& text);
+  std::wstring CurrentText();  // throws std::bad_alloc
 
   HRESULT SendCommand(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   HRESULT SendFileCommand(UINT message, BSTR path);

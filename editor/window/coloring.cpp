@@ -10,7 +10,7 @@
 #include "core/compiler/token_classifier.h"
 #include "editor/window/function_info.h"
 #include "editor/window/script_edit.h"
-#include "platform/memory.h"
+#include "platform/probe.h"
 #include "platform/text.h"
 
 namespace talmic {
@@ -36,7 +36,7 @@ void ForEachToken(std::wstring_view text, auto visit) {
 }  // namespace
 
 const COLORREF* SetEditColors(const void* colors, size_t size) {
-  size = ReadableBytes(colors, std::min(size, sizeof g_rgEditColors));
+  size = Probe().ReadableBytes(colors, std::min(size, sizeof g_rgEditColors));
   if (size > 0) std::memmove(g_rgEditColors, colors, size);
   return g_rgEditColors;
 }

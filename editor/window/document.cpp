@@ -8,7 +8,7 @@
 #include "editor/window/script_file.h"
 #include "platform/bstr.h"
 #include "platform/clipboard.h"
-#include "platform/memory.h"
+#include "platform/probe.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/variant.h"
@@ -29,7 +29,7 @@ constexpr const char* kBadPath =
 // Empty unless the terminator can be reached.
 template <typename Char>
 std::basic_string_view<Char> ReadableText(const Char* text) {
-  const size_t readable = ReadableBytes(text, kLongestPath * sizeof(Char)) / sizeof(Char);
+  const size_t readable = Probe().ReadableBytes(text, kLongestPath * sizeof(Char)) / sizeof(Char);
   const Char* const end = std::find(text, text + readable, Char{});
   return {text, end == text + readable ? text : end};
 }
@@ -39,7 +39,7 @@ std::wstring PathOf(const char* path) { return AnsiToWide(ReadableText(path)); }
 std::wstring PathOf(const wchar_t* path) { return std::wstring(ReadableText(path)); }
 std::wstring PathOf(const VARIANT* path) {
   OwnedVariant text;
-  if (ReadableBytes(path, sizeof *path) < sizeof *path) return {};
+  if (Probe().ReadableBytes(path, sizeof *path) < sizeof *path) return {};
   if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(path), 0, VT_BSTR))) return {};
   return std::wstring(BstrView(text.bstrVal));
 }
@@ -145,6 +145,7 @@ LRESULT CScriptEdit::OnStreamIn(WPARAM format, LPARAM stream) {
   const LRESULT result = m_text.StreamIn(format, reinterpret_cast<EDITSTREAM*>(stream));
   m_text.SetTabStop(m_fTabStop);
   OnColorize(tomStory, 0);
+  m_text.EnableUndo(true);
   return result;
 }
 

@@ -2,7 +2,7 @@
 #include "editor/window/bad_argument.h"
 #include "editor/window/drawing.h"
 #include "editor/window/script_edit.h"
-#include "platform/memory.h"
+#include "platform/probe.h"
 
 namespace talmic {
 namespace {
@@ -66,7 +66,7 @@ void CScriptEdit::ClearAllMarks() {
 }
 
 HRESULT CScriptEdit::EnumMarks(const IndicatorSet& marks, IndicatorEnumProc callback, LPARAM user) {
-  if (!ReadableBytes(reinterpret_cast<const void*>(callback), 1)) {
+  if (!Probe().ReadableBytes(reinterpret_cast<const void*>(callback), 1)) {
     return RefuseArgument("Invalid function pointer (0x%x)\n", callback);
   }
   m_text.Refresh();

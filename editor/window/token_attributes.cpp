@@ -10,6 +10,7 @@
 #include "editor/window/function_info.h"
 #include "platform/com/type_library.h"
 #include "platform/guard.h"
+#include "platform/probe.h"
 #include "platform/text.h"
 #include "talmic.h"
 
@@ -202,9 +203,15 @@ Attributes Describe(const ColorToken& token, const char* text, size_t length) {
 HRESULT WINAPI talGetAttributes(const char* text, int length, WORD* tokenClass, WORD* tokenLength,
                                 const char** name, DWORD* index, const char** syntax) {
   using namespace talmic;
-  if (!text || length <= 0 || !tokenClass || !tokenLength || !name) return E_INVALIDARG;
+  const size_t usable = std::min<size_t>(std::max(length, 0), kMaxTokenLength);
+  const Probes probes = {length > 0 && Probe().CanRead(text, usable) ? S_OK : E_INVALIDARG,
+                         Out(tokenClass),
+                         Out(tokenLength),
+                         Out(name),
+                         OptionalOut(index),
+                         OptionalOut(syntax)};
+  if (const HRESULT hr = FirstFailure(probes); FAILED(hr)) return hr;
   return Guarded([&] {
-    const size_t usable = std::min<size_t>(length, kMaxTokenLength);
     const ColorToken token = ScanColorToken(FirstLine(text, usable));
     const Attributes found = Describe(token, text, usable);
     *tokenClass = static_cast<WORD>(found.colorClass);

@@ -115,6 +115,11 @@ Value TakeField(Context& ctx, std::wstring_view& rest) {
 
 // --- Bytes
 
+void WriteFixed(std::span<wchar_t> to, std::wstring_view text) {
+  text = text.substr(0, to.size());
+  std::ranges::fill(std::ranges::copy(text, to.begin()).out, to.end(), L' ');
+}
+
 bool IsSelfContained(VARTYPE type) { return type <= VT_DATE || type == VT_BOOL || type == VT_UI1; }
 
 void CopySelfContainedVariant(std::byte* to, const std::byte* from) {
@@ -187,18 +192,22 @@ std::string BytesOf(Context& ctx, Variable& cell) {
 }
 
 void AssignBytes(Context& ctx, Variable& cell, std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty() || cell.HoldsOwnValue()) return;
   const Value old = cell.Read();
-  if (old.type == VT_BSTR) return AssignUnlessConstant(ctx, cell, Value::Chars(AnsiToWide(bytes)));
-  if (old.type != VT_USERDEFINED)
-    return AssignUnlessConstant(ctx, cell, Value::At(old.type, bytes.data()));
+  if (old.type == VT_BSTR) {
+    const std::wstring text = AnsiToWide(bytes);
+    // A fixed-length String keeps what it reads as it is, zeros included, as a field does.
+    const std::span<wchar_t> fixed = cell.FixedCharacters();
+    return fixed.empty() ? cell.Assign(ctx, Value::Chars(text)) : WriteFixed(fixed, text);
+  }
+  if (old.type != VT_USERDEFINED) return cell.Assign(ctx, Value::At(old.type, bytes.data()));
 
   Variable record;
   record.SetType(VT_USERDEFINED, 0, old.pType);
   record.Assign(ctx, old);
   CopySelfContainedFields(*old.pType, record.Read().pRecord,
                           reinterpret_cast<const std::byte*>(bytes.data()));
-  AssignUnlessConstant(ctx, cell, record.Read());
+  cell.Assign(ctx, record.Read());
 }
 
 Variable& ValueCellOf(Context& ctx, Variable& cell, Variable& property) {

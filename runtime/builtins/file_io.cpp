@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/errors/numbers.h"
 #include "platform/text.h"
 #include "runtime/builtins/file_formats.h"
 #include "runtime/builtins/numbers.h"
@@ -44,7 +45,7 @@ bool MoveTo(Context& ctx, const File& file, int32_t position, int origin) {
 std::wstring ReadLine(Context& ctx, File& file) {
   const std::optional<std::string> line = file.ReadLine();
   if (line) return AnsiToWide(*line);
-  ctx.RaiseLastWin32Error();
+  RaiseFileError(ctx);
   return {};
 }
 
@@ -67,14 +68,26 @@ File* PositionedFile(BuiltinCall& call, int number) {
 
 File OpenFileByPath(Context& ctx, const std::wstring& path, int flags, int permission) {
   File file(ctx.bAnsi, path.c_str(), flags, permission);
-  if (!file) ctx.RaiseLastWin32Error();
+  if (!file) RaiseFileError(ctx);
   return file;
 }
 
 int32_t LengthOf(Context& ctx, const File& file) {
   const int64_t length = _filelengthi64(file.Descriptor());
-  if (length < 0) ctx.RaiseLastWin32Error();
+  if (length < 0) RaiseFileError(ctx);
   return Fix(ctx, length);
+}
+
+// The status keeps the system's code for the host, and Err gets the number that scripts test. A
+// reason without a number of its own, or none at all, is a plain access error.
+void RaiseFileError(Context& ctx) {
+  const DWORD reason = GetLastError();
+  const HRESULT hr = HRESULT_FROM_WIN32(reason);
+  if (reason != ERROR_SUCCESS && HResultToRuntimeError(hr, 0) != 0) {
+    ctx.RaiseError(hr);
+  } else {
+    ctx.RaiseRuntimeError(RuntimeError::PathFileAccessError);
+  }
 }
 
 void RaiseTransferError(Context& ctx) {
@@ -133,7 +146,7 @@ std::wstring Input(Context& ctx, int16_t count, int16_t number) {
 
   std::string bytes(count, '\0');
   const std::optional<size_t> read = file->Read(bytes);
-  if (!read) ctx.RaiseLastWin32Error();
+  if (!read) RaiseFileError(ctx);
   bytes.resize(read.value_or(0));
   return DecodeText(bytes);
 }

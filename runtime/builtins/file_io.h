@@ -42,4 +42,8 @@ int32_t LengthOf(Context& ctx, const File& file);
 // For the read or write that has just failed.
 void RaiseTransferError(Context& ctx);
 
+// For the call of the C runtime or of Windows on a file or folder that has just failed, by the
+// reason that it left.
+void RaiseFileError(Context& ctx);
+
 }  // namespace talmic::builtins

@@ -25,7 +25,7 @@ constexpr DWORD kOptInAttributes =
 // Calls one of the C runtime's functions that take paths and answer 0 for success.
 template <typename AnsiForm, typename WideForm, typename... Paths>
 void CallWithPaths(Context& ctx, AnsiForm ansiForm, WideForm wideForm, const Paths&... paths) {
-  if (CallAW(ctx.bAnsi, ansiForm, wideForm, paths.c_str()...) != 0) ctx.RaiseLastWin32Error();
+  if (CallAW(ctx.bAnsi, ansiForm, wideForm, paths.c_str()...) != 0) RaiseFileError(ctx);
 }
 
 // A is 1.

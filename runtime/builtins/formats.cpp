@@ -14,6 +14,11 @@ Bstr Formatted(Context& ctx, Formatter format, Args... args) {
   return text;
 }
 
+// Without a pattern, these read as they do everywhere else.
+bool IsNumber(VARTYPE type) {
+  return type == VT_I2 || type == VT_I4 || type == VT_R4 || type == VT_R8 || type == VT_UI1;
+}
+
 Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& number) {
   return Formatted(ctx, format, &number, kLocaleDecimals, kLocaleChoice, kLocaleChoice,
                    kLocaleChoice);
@@ -22,6 +27,7 @@ Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& nu
 }  // namespace
 
 Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern) {
+  if (pattern.empty() && IsNumber(value.type)) return Bstr(value.ToString(ctx).View());
   OwnedVariant variant;
   value.CopyToVariant(ctx, variant);
   return Formatted(ctx, VarFormat, &variant, Bstr(pattern).Get(), 0, 0);

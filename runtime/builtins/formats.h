@@ -1,10 +1,11 @@
-// The built-ins that format values for the user's locale, all through OLE Automation.
+// The built-ins that format values for the user's locale through OLE Automation.
 #pragma once
 
 #include "runtime/builtin.h"
 
 namespace talmic::builtins {
 
+// Without a pattern, a number reads as it does everywhere else, in every locale.
 Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern);
 Bstr FormatDateTime(Context& ctx, OwnedVariant& date, int16_t namedFormat);
 Bstr MonthName(Context& ctx, int16_t month, int16_t abbreviate);

@@ -90,11 +90,17 @@ void RtlSendKeys(Context& ctx, std::wstring_view keys, int16_t) {
   if (result == PlaybackResult::Blocked) ctx.RaiseRuntimeError(RuntimeError::PermissionDenied);
 }
 
+// One editor is open at a time, and a script that it runs may not open another.
 void ScriptEditor(Context& ctx, std::wstring_view path) {
-  if (g_pfnRunScriptEditor) {
-    g_pfnRunScriptEditor(WideToAnsi(path).c_str());
-  } else {
+  if (!g_pfnRunScriptEditor) {
     ctx.RaiseRuntimeError(RuntimeError::NotSupported);
+    return;
+  }
+  const HRESULT hr = g_pfnRunScriptEditor(WideToAnsi(path).c_str());
+  if (hr == kEditorBusy) {
+    ctx.RaiseRuntimeError(RuntimeError::CannotPerform);
+  } else {
+    ctx.Check(hr);
   }
 }
 

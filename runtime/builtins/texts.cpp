@@ -24,6 +24,12 @@ std::wstring ChangeCase(std::wstring_view text, wchar_t fromA, wchar_t toA,
   return changed;
 }
 
+// The place of `part` in `text` from `start` on, counting from 1; 0 where there is none.
+int32_t Find(std::wstring_view text, std::wstring_view part, int32_t start) {
+  const size_t found = text.find(part, start - 1);
+  return found == std::wstring_view::npos ? 0 : found + 1;
+}
+
 }  // namespace
 
 std::wstring_view LTrim(std::wstring_view text) {
@@ -66,8 +72,19 @@ int32_t InStr(BuiltinCall& call) {
   const size_t textIndex = hasStart ? 1 : 0;
   Argument<std::wstring_view> text, part;
   if (!LoadArgument(call, textIndex + 1, part) || !LoadArgument(call, textIndex, text)) return 0;
-  const size_t found = text.value.find(part.value, start - 1);
-  return found == std::wstring_view::npos ? 0 : found + 1;
+  return Find(text.value, part.value, start);
+}
+
+bool FindDirectly(Arguments args, Variable& result) {
+  if (args.size() != 2 && args.size() != 3) return false;
+  const bool hasStart = args.size() == 3;
+  const FastCell start = *args[0];
+  if (hasStart && (!start.IsWhole() || start.Whole() < 1)) return false;
+  const String* text = FastCell(*args[hasStart]).OwnText();
+  const String* part = FastCell(*args[hasStart + 1]).OwnText();
+  return text && part &&
+         FastCell(result).PutWhole(VT_I4,
+                                   Find(text->View(), part->View(), hasStart ? start.Whole() : 1));
 }
 
 }  // namespace talmic::builtins

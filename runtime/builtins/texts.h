@@ -18,10 +18,18 @@ inline std::wstring_view Right(std::wstring_view text, Count length) {
   return text.substr(text.size() - std::min(length, text.size()));
 }
 
+// Mid without its one error: there is no part from 0 on.
+inline std::optional<std::wstring_view> PartOf(std::wstring_view text, Count start,
+                                               std::optional<Count> length) {
+  if (start == 0) return std::nullopt;
+  return text.substr(std::min(start - 1, text.size()), length.value_or(text.npos));
+}
+
 inline std::wstring_view Mid(Context& ctx, std::wstring_view text, Count start,
                              std::optional<Count> length) {
-  if (start == 0) ctx.RaiseInvalidCall(1);
-  return text.substr(std::min(start - 1, text.size()), length.value_or(text.npos));
+  const std::optional<std::wstring_view> part = PartOf(text, start, length);
+  if (!part) ctx.RaiseInvalidCall(1);
+  return part.value_or(std::wstring_view{});
 }
 
 // Only the space character is a blank.
@@ -43,5 +51,6 @@ int16_t StrComp(std::wstring_view left, std::wstring_view right, int16_t exact);
 
 // Takes ([start,] text, part).
 int32_t InStr(BuiltinCall& call);
+bool FindDirectly(Arguments args, Variable& result);  // the shortcut of InStr
 
 }  // namespace talmic::builtins

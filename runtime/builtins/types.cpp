@@ -70,9 +70,15 @@ std::wstring_view TypeName(const Value& value) {
   return L"Unrecognized type";
 }
 
+// Len of a String or of a Variant that holds one.
+std::optional<int32_t> LengthOfText(Variable* cell) {
+  const String* text = cell ? FastCell(*cell).OwnText() : nullptr;
+  return text ? std::optional<int32_t>(text->Length()) : std::nullopt;
+}
+
 int32_t Len(Context& ctx, Variable* cell) {
   if (!cell) return 0;
-  if (const String* text = FastCell(*cell).OwnText()) return text->Length();
+  if (const std::optional<int32_t> length = LengthOfText(cell)) return *length;
 
   const Value value = cell->Read();
   switch (value.type) {

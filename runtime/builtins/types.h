@@ -31,5 +31,6 @@ std::wstring_view TypeName(const Value& value);
 
 // The characters of a text, and the bytes of anything else.
 int32_t Len(Context& ctx, Variable* cell);
+std::optional<int32_t> LengthOfText(Variable* cell);
 
 }  // namespace talmic::builtins

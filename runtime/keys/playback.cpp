@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/module.h"
+#include "platform/probe.h"
 #include "runtime/keys/key_player.h"
 
 namespace talmic {
@@ -168,7 +169,9 @@ LRESULT CALLBACK JrnlPlayBackHook(int code, WPARAM wParam, LPARAM lParam) {
   if (talmic::Playback* playback = talmic::g_pHookOwner) {
     switch (code) {
       case HC_GETNEXT:
-        playback->DescribeEvent(*reinterpret_cast<EVENTMSG*>(lParam));
+        if (SUCCEEDED(talmic::Out(reinterpret_cast<EVENTMSG*>(lParam)))) {
+          playback->DescribeEvent(*reinterpret_cast<EVENTMSG*>(lParam));
+        }
         return 0;
       case HC_SKIP:
         playback->SkipEvent();

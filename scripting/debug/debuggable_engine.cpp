@@ -81,13 +81,20 @@ HRESULT CDebuggableTalmicScriptEngine::CreateBlock(std::wstring_view code,
   const auto document = MakeComObject<CDebuggableSourceCodeBlock>();
   document->InitBlock(L"<Script Block>", code, m_pSelf, m_pSite.Get(), origin);
   block = document.Get();
+  return S_OK;
+}
 
+// A debugging host is told of the first text of each of its cookies; under any other host the text
+// becomes a document of its own.
+HRESULT CDebuggableTalmicScriptEngine::ShowBlock(CSourceCodeBlock& block,
+                                                 const SourceOrigin& origin) {
+  auto& document = static_cast<CDebuggableSourceCodeBlock&>(block);
   if (m_debugger.HasDebuggingHost()) {
-    m_debugBlocks.try_emplace(origin.dwSourceContext, document);
+    m_debugBlocks.try_emplace(origin.dwSourceContext, &document);
     return S_OK;
   }
   if (!m_debugger.Application()) return S_OK;
-  return m_debugger.AddDocumentNode(document->CreateProvider().Get());
+  return m_debugger.AddDocumentNode(document.CreateProvider().Get());
 }
 
 CComPtr2<IActiveScriptError> CDebuggableTalmicScriptEngine::CreateScriptError(ITalmicError& error) {

@@ -60,6 +60,7 @@ class CDebuggableTalmicScriptEngine
  protected:
   HRESULT CreateBlock(std::wstring_view code, const SourceOrigin& origin,
                       CComPtr2<CSourceCodeBlock>& block) override;
+  HRESULT ShowBlock(CSourceCodeBlock& block, const SourceOrigin& origin) override;
   CComPtr2<IActiveScriptError> CreateScriptError(ITalmicError& error) override;
 
  private:
@@ -76,7 +77,7 @@ class CDebuggableTalmicScriptEngine
   CComPtr2<CSourceCodeBlock> m_pCurrentBlock;
   CComPtr2<ITalmicCallStack> m_pCurrentCallStack;
 
-  // Under a debugging host, the first block of each of its cookies.
+  // Under a debugging host, the first block of each of its cookies that compiled.
   std::map<DWORD, CComPtr2<CDebuggableSourceCodeBlock>> m_debugBlocks;
 
   // Owns nothing; the blocks' links expire with it.

@@ -8,9 +8,15 @@
 namespace talmic::test {
 namespace {
 
-BSTR WINAPI ShoutW(const wchar_t* text, wchar_t* echo) {
-  echo[0] = text[0];
+BSTR WINAPI ShoutW(const wchar_t* text, BSTR* echo) {
+  (*echo)[0] = text[0];
   return Bstr(text + std::wstring(L"!")).Detach();
+}
+
+// Frees the caller's text and gives it a longer one in its place.
+void WINAPI Lengthen(BSTR* text) {
+  const std::wstring longer = std::wstring(*text) + L" and much more besides";
+  SysReAllocString(text, longer.c_str());
 }
 
 BSTR WINAPI ShoutA(const char* text, char** echo) {
@@ -50,6 +56,19 @@ TEST(HostFunction, GetsTextInTheFormOfTheCallback) {
   ansi.Run(text);
   EXPECT_EQ(wide.Output(), "hey!h..");
   EXPECT_EQ(ansi.Output(), "hey!h..");
+}
+
+TEST(HostFunction, MayReplaceAStringPassedByReference) {
+  Script script;
+  talRegisterGetProcAddrCallbackW(script, Offer<Lengthen>);
+  script.Run(R"(Declare Sub Lengthen(s As String)
+                Dim s As String
+                s = "short"
+                Lengthen s
+                Lengthen s
+                Print s)");
+  EXPECT_EQ(script.Output(), "short and much more besides and much more besides")
+      << script.LastError();
 }
 
 TEST(HostFunction, TakesAndReturnsVariantsAndTheContext) {

@@ -55,6 +55,23 @@ TEST(Compile, ASecondCompileAddsTheNewPieces) {
   EXPECT_EQ(script.Output(), "4\n2");
 }
 
+TEST(Compile, NothingRunsBeforeACompile) {
+  Script script;
+  const auto refused = [&] {
+    int piece = -1, line = -1;
+    EXPECT_EQ(talExecute(script), E_SCRIPT_WRONG_STATE);
+    for (auto step : {talDebugStep, talDebugStepInto, talDebugGo}) {
+      EXPECT_EQ(step(script, &piece, &line), E_SCRIPT_WRONG_STATE);
+    }
+  };
+  refused();
+  talAppendTextA(script, "Print 1");
+  refused();
+  EXPECT_EQ(talCompile(script), S_OK);
+  EXPECT_EQ(talExecute(script), S_OK);
+  EXPECT_EQ(script.Output(), "1");
+}
+
 TEST(Compile, AFailedCompileLeavesNothingThatRuns) {
   for (const std::string before : {"", "Print 1\nSub Old\nPrint 2\nEnd Sub"}) {
     Script script;
@@ -62,7 +79,7 @@ TEST(Compile, AFailedCompileLeavesNothingThatRuns) {
     EXPECT_EQ(script.Compile("Print 3\nSub Whole\nPrint 4\nEnd Sub\nSub Half\nPrint 5 +"),
               E_SCRIPT_SYNTAX);
     EXPECT_EQ(script.Compile("Print 6"), E_SCRIPT_SYNTAX);
-    talExecute(script);
+    EXPECT_EQ(talExecute(script), before.empty() ? E_SCRIPT_WRONG_STATE : S_OK);
     talCallFunctionA(script, "Old", nullptr, nullptr);
     EXPECT_TRUE(FAILED(talCallFunctionA(script, "Whole", nullptr, nullptr)));
     EXPECT_TRUE(FAILED(talCallFunctionA(script, "Half", nullptr, nullptr)));

@@ -1,5 +1,7 @@
 // The dialog function, the event procedures of forms, and the Dlg built-ins that they use.
 
+#include <fstream>
+
 #include "tests/dialog/dialog_fixture.h"
 
 namespace talmic::test {
@@ -130,6 +132,35 @@ End Function
   EXPECT_EQ(Show(text, [&] { PressKey(VK_ESCAPE); }), "<> 2\n0");
 }
 
+// An option button outside any group counts from the start of its own dialog, whatever the
+// dialogs defined before it counted to.
+TEST_P(Events, OptionButtonsOutsideAGroupNumberOnlyInTheirDialog) {
+  const char* const text = R"(Begin Dialog Before 100, 80, "Before"
+  OptionButton 4, 4, 60, 12, "Loose"
+  OptionGroup .G
+  OptionButton 4, 20, 60, 12, "Zero"
+  OptionButton 4, 36, 60, 12, "One"
+  OptionButton 4, 52, 60, 12, "Two"
+End Dialog
+Begin Dialog D 100, 80, "Options", .F
+  OptionButton 4, 4, 60, 12, "A"
+  OptionButton 4, 20, 60, 12, "B"
+  OKButton 4, 36, 50, 14
+End Dialog
+Dim v As D
+Dialog v
+Function F(id As String, action As Integer, value As Integer) As Integer
+  If action = 2 And id <> "OK" Then Print id, value
+End Function
+)";
+  const std::string output = Show(text, [&] {
+    Press("B");
+    Press("A");
+    Press("OK");
+  });
+  EXPECT_EQ(output, "B 2\nA 1");
+}
+
 TEST_P(Events, CancelCannotBeVetoed) {
   EXPECT_EQ(Show(WithFunction("F = 1"), [&] { Press("Cancel"); }), "result 0 ");
 }
@@ -252,6 +283,35 @@ End Function
     Press("Done");
   });
   EXPECT_EQ(output, "load 4\nchange x\ndone x");
+}
+
+// The example of the order of events in the guide to the language, and the lines that it promises.
+std::pair<std::string, std::string> GuideExample() {
+  std::ifstream page(TALMIC_SOURCE_DIR "/docs/language.md");
+  std::string text, promised;
+  for (std::string line; std::getline(page, line);) {
+    if (!line.starts_with("```")) {
+      text += line + '\n';
+      if (line.starts_with("'   ")) promised += line.substr(4) + '\n';
+    } else if (text.find(".OnGreetingEvent") != text.npos) {
+      break;
+    } else {
+      text.clear();
+      promised.clear();
+    }
+  }
+  return {text, promised};
+}
+
+TEST_P(Events, ComeInTheOrderThatTheGuideGives) {
+  const auto [text, promised] = GuideExample();
+  ASSERT_FALSE(promised.empty());
+  const std::string output = Show(text, [&] {
+    Type(At(0), "Al");
+    Press("Loud");
+    Press("OK");
+  });
+  EXPECT_EQ(output + '\n', promised);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Events, testing::Bool(), SourceOrImage);

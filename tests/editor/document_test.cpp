@@ -124,7 +124,7 @@ TEST_F(Document, ItServesTheMessagesOfAnEditControl) {
   EXPECT_EQ(Colors(2) + Colors(3), "kkccccc");
 }
 
-TEST_F(Document, AStreamKeepsOnlyTheBookmarks) {
+TEST_F(Document, AStreamKeepsOnlyTheBookmarksAndStartsANewUndoHistory) {
   SetText("a\nb");
   Send(EDM_BOOKMARKOP, iopSet, 1);
   Send(EDM_BREAKPOINTOP, iopSet, 1);
@@ -139,6 +139,13 @@ TEST_F(Document, AStreamKeepsOnlyTheBookmarks) {
   EXPECT_EQ(Colors(2), "kkkk");
   EXPECT_EQ(Bookmarks(), Lines{1});
   EXPECT_EQ(Breakpoints(), Lines{});
+
+  EXPECT_FALSE(Send(EM_CANUNDO));
+  Select(0, 0);
+  TypeKeys("x");
+  ASSERT_TRUE(Send(EM_CANUNDO));
+  Send(EM_UNDO);
+  EXPECT_EQ(Text(), "Do\nLoop");
 }
 
 TEST_F(Document, EditsThroughTheTextSelectionMoveMarksToo) {

@@ -137,8 +137,10 @@ TEST_F(Frame, ARelativeNameStaysWithItsFile) {
 }
 
 TEST_F(Frame, AStartFileNameThatDoesNotFitIsRefused) {
+  const HRESULT tooLong = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   EXPECT_EQ(talScriptEditor(&params, std::string(MAX_PATH, 'a').c_str(), SW_SHOWNORMAL, 0),
-            HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+            tooLong);
+  EXPECT_EQ(ErrorOf("ScriptEditor String(260, \"a\")").hresult, tooLong);
 }
 
 TEST_F(Frame, TheFourMostRecentFilesAreKeptAcrossSessions) {
@@ -213,6 +215,7 @@ TEST_F(Frame, AScriptOpensTheEditorAndWaitsForIt) {
   OpenBy([&] { EXPECT_EQ(Printed("ScriptEditor \"" + path + "\"\nPrint 1"), "1"); });
   EXPECT_EQ(Text(), "Beep");
   EXPECT_EQ(talScriptEditor(nullptr, nullptr, SW_SHOWNORMAL, 0), HRESULT_FROM_WIN32(ERROR_BUSY));
+  EXPECT_EQ(ErrorOf("ScriptEditor \"\"").number, 17);
   Close();
 }
 

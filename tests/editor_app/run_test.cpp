@@ -146,7 +146,8 @@ TEST_F(Running, AScriptThatDoesNotCompileLeavesNoRun) {
 }
 
 TEST_F(Running, CommandsGivenWhileTheScriptExecutesCannotPullItsContextAway) {
-  OpenScript("ScriptEditor \"\"\nMsgBox \"wait\", 0, \"Box\"\nPrint 1\nPrint 2\n");
+  OpenScript(
+      "On Error Resume Next: ScriptEditor \"\"\nMsgBox \"wait\", 0, \"Box\"\nPrint 1\nPrint 2\n");
   SendMessageA(edit, EDM_BREAKPOINTOP, iopSet, 4);
   Post(IDM_START);
   Dialog("Box");
@@ -155,6 +156,12 @@ TEST_F(Running, CommandsGivenWhileTheScriptExecutesCannotPullItsContextAway) {
   EXPECT_EQ(Log(), "");
   Answer(IDOK, "Box");
   EXPECT_SOON(Log(), "1;end;");
+}
+
+TEST_F(Running, AScriptCannotOpenTheEditorThatRunsIt) {
+  OpenScript("On Error Resume Next\nScriptEditor \"\"\nPrint Err.Number\n");
+  EXPECT_EQ(Run(IDM_START), S_OK);
+  EXPECT_EQ(Log(), "17;end;");
 }
 
 TEST_F(Running, TheHostsTextObjectAndFunctionsServeEveryRun) {

@@ -287,10 +287,20 @@ TEST_F(Control, ShowsItsEarlierTextInColourAndKeepsWhatIsTyped) {
 
   SendMessageA(Edit(), EM_SETSEL, 11, 11);
   Type(Edit(), "z");
-  EXPECT_EQ(TextOf(control), L"Dim x ' \u03A9\ryz\r");
+  EXPECT_EQ(TextOf(control), L"Dim x ' \u03A9\ryz");
   As<IOleInPlaceObject>()->InPlaceDeactivate();
   EXPECT_EQ(Edit(), nullptr);
   EXPECT_EQ(TextOf(control), L"Dim x ' \u03A9\ryz");
+}
+
+// The paragraph mark that ends every document is not part of the text.
+TEST_F(Control, TheTextReadsBackAsItWasSet) {
+  ASSERT_NO_FATAL_FAILURE(Embed());
+  for (const std::wstring text : {L"", L"Beep", L"a\rb", L"a\r", L"\r\r"}) {
+    control->put_Text(Bstr(text).Get());
+    for (int round = 0; round < 2; ++round) control->put_Text(Bstr(TextOf(control)).Get());
+    EXPECT_EQ(TextOf(control), text);
+  }
 }
 
 TEST_F(Control, InDesignModeTheTextIsTheProperty) {
@@ -354,7 +364,7 @@ TEST_F(Control, FilesAreLoadedAndSavedOrTheFailureIsAnswered) {
   EXPECT_EQ(control->SaveFile(name.Get()), S_OK);
   control->put_Text(nullptr);
   EXPECT_EQ(control->LoadFile(name.Get()), S_OK);
-  EXPECT_EQ(TextOf(control), L"Beep\r");
+  EXPECT_EQ(TextOf(control), L"Beep");
 
   EXPECT_TRUE(FAILED(control->SaveFile(Bstr((path / "below").native()).Get())));
   std::filesystem::remove(path);
@@ -374,10 +384,10 @@ TEST_F(Control, CommandsReachTheEditWindow) {
     SendMessageA(Edit(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
   }
   control->Undo();
-  EXPECT_EQ(TextOf(control), L"a\rDim b\r");
+  EXPECT_EQ(TextOf(control), L"a\rDim b");
   control->Undo();
   control->Undo();
-  EXPECT_EQ(TextOf(control), L"a\rb\r");
+  EXPECT_EQ(TextOf(control), L"a\rb");
 
   OnNextDialog([](HWND dialog) {
     EXPECT_EQ(WindowText(dialog), "Options");

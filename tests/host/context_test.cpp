@@ -11,6 +11,8 @@
 namespace talmic::test {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(Handles, NullIsRefusedQuietly) {
   EXPECT_EQ(talCompile(nullptr), E_HANDLE);
   EXPECT_EQ(talFreeContext(nullptr), E_HANDLE);
@@ -94,6 +96,17 @@ TEST(Source, TextsAndFilesAreNumberedPieces) {
   EXPECT_EQ(script.Output(), "\xE9");
   EXPECT_EQ(script.LastError().piece, 2);
   EXPECT_EQ(script.LastError().line, 3);
+}
+
+TEST(Source, ResumeNextGoesOnAtTheNextLineOfAnyPiece) {
+  for (const char* arm : {"On Error Resume Next\n", "On Error GoTo caught\n"}) {
+    Script script;
+    ASSERT_EQ(talAppendTextA(script, (arm + "x = 1 / 0\n"s).c_str()), S_OK);
+    ASSERT_EQ(talAppendTextA(script, "' two\nPrint \"p2 l2\"\nPrint \"p2 l3\"\n"), S_OK);
+    ASSERT_EQ(script.Compile("GoTo done\ncaught:\nResume Next\ndone:\n"), S_OK);
+    EXPECT_EQ(talExecute(script), S_OK);
+    EXPECT_EQ(script.Output(), "p2 l2\np2 l3") << arm;
+  }
 }
 
 TEST(Source, TheQueueHolds511Pieces) {

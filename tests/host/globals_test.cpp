@@ -84,6 +84,20 @@ TEST_F(Globals, RefuseWhatDoesNotFit) {
   EXPECT_EQ(talCallFunctionA(script, "Show", nullptr, nullptr), S_OK);
 }
 
+// As the header says: the getters answer E_SCRIPT_RUNTIME and the setters E_FAIL, and both report
+// the error, with no line, to the output callback.
+TEST_F(Globals, AValueThatDoesNotConvertFailsWithItsError) {
+  short i = 5;
+  talSetGlobalStringVarA(script, "s", "no number");
+  EXPECT_EQ(talGetGlobalIntegerVarA(script, "s", &i), E_SCRIPT_RUNTIME);
+  EXPECT_EQ(std::tuple(i, script.LastError().number, script.LastError().line),
+            std::tuple(short{0}, 13, 0));
+  EXPECT_EQ(talSetGlobalLongVarA(script, "i", 100000), E_FAIL);
+  EXPECT_EQ(script.LastError().number, 6);
+  EXPECT_EQ(talSetGlobalStringVarW(script, L"i", L"no number"), E_FAIL);
+  EXPECT_EQ(script.LastError().number, 13);
+}
+
 TEST_F(Globals, TextIsCutSilentlyOrWithAWarning) {
   constexpr HRESULT kCut = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   talSetGlobalStringVarW(script, L"s", L"abcdefgh");

@@ -67,6 +67,40 @@ TEST(Calls, FillInWhatIsLeftOutAndIgnoreWhatIsOver) {
   EXPECT_TRUE(upper.vt == VT_BSTR && BstrView(upper.bstrVal) == L"WORD");
 }
 
+TEST(Calls, GiveABuiltinItsArgumentsByPlaceOrByNameAndLeaveOutTheMissing) {
+  const Bstr letters(L"abcdef");
+  const VARIANT text{.vt = VT_BSTR, .bstrVal = letters.Get()};
+  const VARIANT two{.vt = VT_I4, .lVal = 2};
+  const VARIANT missing{.vt = VT_ERROR, .scode = DISP_E_PARAMNOTFOUND};
+  const struct {
+    const char* name;
+    std::vector<VARIANT> arguments;  // the named ones first, then the others from the last
+    std::vector<DISPID> names;       // written below as DISPID := value
+    const wchar_t* result;
+  } kCases[] = {
+      {"Right", {two, text}, {1}, L"ef"},            // Right("abcdef", 1 := 2)
+      {"Right", {two, text}, {1, 0}, L"ef"},         // Right(1 := 2, 0 := "abcdef")
+      {"Right", {text, two}, {0, 1}, L"ef"},         // Right(0 := "abcdef", 1 := 2)
+      {"Mid", {missing, two, text}, {}, L"bcdef"},   // Mid("abcdef", 2, missing)
+      {"Mid", {missing, two, text}, {2}, L"bcdef"},  // Mid("abcdef", 2, 2 := missing)
+      {"StrComp", {text, missing}, {}, L"-1"},       // StrComp(missing, "abcdef")
+      {"IsMissing", {missing}, {}, L"True"},         // IsMissing(missing)
+  };
+  Script script;
+  for (const auto& call : kCases) {
+    SCOPED_TRACE(&call - kCases);
+    std::vector<VARIANT> arguments = call.arguments;
+    std::vector<DISPID> names = call.names;
+    DISPPARAMS params{arguments.data(), names.data(), static_cast<UINT>(arguments.size()),
+                      static_cast<UINT>(names.size())};
+    OwnedVariant result, shown;
+    EXPECT_EQ(talCallFunctionA(script, call.name, &params, &result), S_OK);
+    VariantChangeType(&shown, &result, VARIANT_ALPHABOOL, VT_BSTR);
+    EXPECT_EQ(BstrView(shown.bstrVal), call.result);
+  }
+  EXPECT_TRUE(script.errors.empty()) << script.LastError();
+}
+
 TEST(Calls, TakeABooleanVariantAsAnInteger) {
   Script script;
   ASSERT_EQ(script.Compile("Dim held\nFunction Kind(v)\nKind = TypeName(v) & v\nEnd Function\n"),

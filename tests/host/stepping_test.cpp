@@ -33,6 +33,16 @@ class Stepping : public testing::Test {
     return lines;
   }
 
+  // The same as "piece:line".
+  std::string Places(Command command) {
+    std::string places;
+    int piece = 0, line = 0;
+    while (places.size() < 200 && (result = command(script, &piece, &line)) == S_SCRIPT_PAUSED) {
+      places += (places.empty() ? "" : " ") + std::to_string(piece) + ":" + std::to_string(line);
+    }
+    return places;
+  }
+
   std::string Watch(const char* name) {
     char text[32];
     return talGetVarValueStringA(script, name, text, sizeof text) == S_OK ? text : "none";
@@ -105,6 +115,61 @@ TEST_F(Stepping, PausesAtTheLinesOfItsMode) {
   }
 }
 
+TEST_F(Stepping, IntoACallFindsItsFirstLineAtTheSameNumberInAnotherPiece) {
+  ASSERT_EQ(talAppendTextA(script, "x = 0\nWork\n"), S_OK);
+  Load("Sub Work\nx = 2\nEnd Sub\n");
+  EXPECT_EQ(Places(talDebugStepInto), "1:1 1:2 2:2 2:3");
+  EXPECT_EQ(result, S_OK);
+}
+
+// An instruction keeps only the low bits of its piece.
+TEST_F(Stepping, PiecesPast255AreNamedWhole) {
+  static std::string cursor;
+  cursor.clear();
+  talRegisterDebugCursorCallbacks(
+      script, [](TalContext, HWND) CALLBACK {},
+      [](TalContext, HWND, int piece, int line)
+          CALLBACK { cursor += std::to_string(piece) + ":" + std::to_string(line) + ";"; });
+  for (int piece = 1; piece < 300; ++piece) ASSERT_EQ(talAppendTextA(script, "n = n + 1\n"), S_OK);
+  Load("Print n\nPrint 1 / Len(\"\")\n");
+
+  EXPECT_EQ(talSetBreakpoint(script, 44, 2), E_FAIL);
+  EXPECT_EQ(talSetBreakpoint(script, 300, 2), S_OK);
+  int piece = 0, line = 0;
+  EXPECT_EQ(talDebugGo(script, &piece, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(piece, 300);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(cursor, "300:2;");
+  RuntimeInfo info{};
+  EXPECT_EQ(talGetRuntimeInfo(script, &info, 0), S_OK);
+  EXPECT_EQ(info.piece, 300u);
+
+  EXPECT_EQ(talClearBreakpoint(script, 300, 2), S_OK);
+  EXPECT_TRUE(FAILED(talExecute(script)));
+  EXPECT_EQ(script.Output(), "299");
+  EXPECT_EQ(script.LastError().piece, 300);
+  EXPECT_EQ(script.LastError().line, 2);
+}
+
+// A debugged run takes the general path, which must end the loop where the fast one does.
+TEST_F(Stepping, ACounterAtTheEndOfItsTypeEndsItsLoopAsInAPlainRun) {
+  for (const char* loop : {"For small = 32766 To 32767", "For big = 2147483646 To 2147483647",
+                           "For big = 2147483645 To 2147483647 Step 2",
+                           "For big = -2147483647 To -2147483648 Step -1"}) {
+    const std::string text = "On Error Resume Next\nDim small As Integer, big As Long\n" +
+                             std::string(loop) +
+                             "\nn = n + 1: If n > 9 Then Exit For\nNext\nPrint n & Err.Number\n"
+                             "If n = 0 Then\nPrint 0\nEnd If\n";
+    SCOPED_TRACE(text);
+    std::destroy_at(&script);
+    std::construct_at(&script);
+    Load(text, {8});
+    EXPECT_EQ(talExecute(script), S_OK);
+    EXPECT_EQ(script.Output(), "26");
+    EXPECT_EQ(Printed(text), "26");
+  }
+}
+
 TEST_F(Stepping, EachActivationShowsItsOwnLocalsInFrontOfTheGlobals) {
   Load(
       "n = 100\nPrint Sum(2), n\n"
@@ -120,17 +185,23 @@ TEST_F(Stepping, EachActivationShowsItsOwnLocalsInFrontOfTheGlobals) {
   EXPECT_EQ(Watch("n"), "100");
 }
 
-TEST_F(Stepping, ACallbackSeesLocalsOnlyInADebuggedRun) {
+// A breakpoint anywhere makes every run a debugged one, but only a pause shows where it stands.
+TEST_F(Stepping, LocalsAreSeenOnlyWhileTheRunIsPaused) {
   std::string seen;
   host.Define(L"Look", [&](const TestObject::Call&) {
     seen += Watch("n") + ";";
     return S_OK;
   });
   talSetGlobalObjectVarW(script, L"Host", &host);
-  Load("n = 1\nWork 2\nSub Work(n)\nHost.Look\nEnd Sub\n");
-  talExecute(script);
-  Do(talDebugGo);
-  EXPECT_EQ(seen, "1;2;");
+  Load("n = 1\nWork 2\nSub Work(n)\nHost.Look\nn = n + 1\nEnd Sub\n", {5});
+  EXPECT_EQ(talExecute(script), S_SCRIPT_PAUSED);
+  EXPECT_EQ(Watch("n"), "2");
+  EXPECT_EQ(Do(talDebugStep), 6);
+  EXPECT_EQ(Watch("n"), "3");
+  EXPECT_EQ(Do(talDebugGo), -1);
+  EXPECT_EQ(Watch("n"), "1");
+  Stops(talDebugStepInto);
+  EXPECT_EQ(seen, "1;1;");
 }
 
 TEST_F(Stepping, ABindingOfALocalEndsWithItsCall) {

@@ -157,7 +157,10 @@ SandboxedScript::SandboxedScript(DWORD options) : Script(options) {
   for (int slot = 0; slot < ctx.nFirstUserSlot; ++slot) {
     ProcedureDesc* builtin = ctx.store[slot].GetProcedure();
     if (!builtin) continue;
-    if (kOutOfReach.contains(builtin->name)) builtin->pfnHandler = [](BuiltinCall&) {};
+    if (kOutOfReach.contains(builtin->name)) {
+      builtin->pfnHandler = [](BuiltinCall&) {};
+      builtin->pfnShortcut = nullptr;
+    }
     ExcuseWine(*builtin);
   }
   talRegisterYieldCallback(*this, CountYield);

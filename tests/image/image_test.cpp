@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "platform/com_ptr.h"
@@ -293,6 +294,27 @@ TEST(Image, ComesBackFromAFileWithItsGlobalsAndProcedures) {
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
+// The refusal comes after a run that failed on line 2, and has nothing to do with that line.
+TEST(Image, GoesOnlyIntoAFreshContext) {
+  const std::string image = ImageOf("Print 1");
+  std::ofstream("fresh.image", std::ios::binary) << image;
+  Script script;
+  ASSERT_TRUE(FAILED(script.Run("x = 1\nPrint 1 / Len(\"\")")));
+  ASSERT_EQ(script.LastError().line, 2);
+  const HRESULT answers[] = {talSetCompiledCode(script, image.data()),
+                             talLoadCompiledCodeA(script, "fresh.image"),
+                             talLoadCompiledCodeW(script, L"fresh.image")};
+  ASSERT_EQ(script.errors.size(), 4u);
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(answers[i], E_FAIL);
+    EXPECT_EQ(script.errors[i + 1].piece, 0);
+    EXPECT_EQ(script.errors[i + 1].line, 0);
+    EXPECT_EQ(script.errors[i + 1].message, "Error - Internal error");
+  }
+  std::filesystem::remove("fresh.image");
+}
+
 TEST(Image, HoldsANullConstantAndNamedArgumentsInTheirPlaces) {
   Script loaded;
   const std::string image =
@@ -321,6 +343,35 @@ TEST(Image, SaysWhatItCannotHold) {
   EXPECT_FALSE(std::filesystem::exists("refused.image"));
 }
 
+// An image keeps the low bits of each instruction's piece, and the order of the code the rest.
+TEST(Image, GivesBackPiecesPast255OrSaysItCannot) {
+  for (const int empty : {0, 254, 255}) {
+    SCOPED_TRACE(empty);
+    Script source, loaded;
+    ASSERT_EQ(talAppendTextA(source, "n = 1\n"), S_OK);
+    for (int piece = 2; piece < 300; ++piece) {
+      ASSERT_EQ(talAppendTextA(source, piece <= 1 + empty ? "\n" : "n = n + 1\n"), S_OK);
+    }
+    ASSERT_EQ(source.Compile("Print n\nPrint 1 / Len(\"\")\n"), S_OK);
+    if (empty == 255) {
+      DWORD size = 0;
+      EXPECT_EQ(talGetCompiledCodeSize(source, &size), E_SCRIPT_CANNOT_COMPLETE);
+      EXPECT_EQ(source.LastError().detail,
+                "Compiled code cannot hold 255 pieces in a row without code");
+      continue;
+    }
+    const std::string image = ImageOf(source);
+    ASSERT_EQ(talSetCompiledCode(loaded, image.data()), S_OK);
+    EXPECT_EQ(talSetBreakpoint(loaded, 44, 2), E_FAIL);
+    EXPECT_EQ(talSetBreakpoint(loaded, 300, 2), S_OK);
+    EXPECT_EQ(talClearBreakpoint(loaded, 300, 2), S_OK);
+    EXPECT_TRUE(FAILED(talExecute(loaded)));
+    EXPECT_EQ(loaded.Output(), std::to_string(299 - empty));
+    EXPECT_EQ(loaded.LastError().piece, 300);
+    EXPECT_EQ(loaded.LastError().line, 2);
+  }
+}
+
 // Each cut ends where readable memory does, as the export is given no length.
 TEST(Image, IsRefusedWhereverItIsCutOff) {
   constexpr size_t kRoom = 64 * 1024;
@@ -342,6 +393,8 @@ TEST(Image, IsRefusedWhenItIsDamaged) {
   const std::string call = ImageOf("Err.Raise 5, \"here\", \"there\"");
   const size_t member = call.find(Procedure(7, VT_EMPTY, 3, -1, {}).substr(0, 24));
   ASSERT_NE(member, call.npos);
+  std::string falling = image;  // the low bits of the pieces, which rise through the code
+  falling[move + 11] = static_cast<char>(200);
   const std::tuple<const std::string&, size_t, char> damages[] = {
       {image, 16, 10},                                              // the version
       {image, image.find("n\0\x03\0"s) + 2, 14},                    // a type
@@ -349,6 +402,7 @@ TEST(Image, IsRefusedWhenItIsDamaged) {
       {image, move + 3, 9},                                         // a slot
       {image, jump + 6, 9},                                         // a jump's target
       {call, member + 32, DISPATCH_METHOD | DISPATCH_PROPERTYPUT},  // how a member is invoked
+      {falling, jump + 11, 100},                                    // pieces past the last
   };
   for (const auto& [original, offset, byte] : damages) {
     Script script;

@@ -4,6 +4,7 @@
 
 #include "platform/bstr.h"
 #include "scripting/source_code_block.h"
+#include "talmic.h"
 #include "tests/scripting/debug_application.h"
 #include "tests/scripting/script_host.h"
 #include "tests/support/desktop.h"
@@ -174,6 +175,29 @@ TEST_F(Debugging, ADebuggingHostShowsItsOwnDocuments) {
   ASSERT_EQ(Notes(), "block 1 error started");
   EXPECT_EQ(site->errors[0].sourceContext, kSourceContext);
   EXPECT_EQ(site->errors[0].line, kStartLine + 1);
+}
+
+TEST_F(Debugging, ARefusedTextBecomesNoDocument) {
+  Initialize();
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(Parse(L"x = * 2"), SCRIPT_E_REPORTED);
+  EXPECT_EQ(Parse(L"x = 2"), E_SCRIPT_LIMIT);
+  EXPECT_TRUE(application.nodes.empty());
+  MoveTo(SCRIPTSTATE_STARTED);
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  EXPECT_EQ(Parse(L"x = 2"), S_OK);
+  EXPECT_EQ(application.nodes.size(), 1u);
+}
+
+TEST_F(Debugging, ADebuggingHostIsNotToldOfARefusedText) {
+  site->application = &application;
+  Initialize();
+  AnswerNextBox(IDOK);
+  EXPECT_EQ(Parse(L"x = * 2"), SCRIPT_E_REPORTED);
+  CComPtr2<IEnumDebugCodeContexts> contexts;
+  EXPECT_EQ(QueryAs<IActiveScriptDebug32>(engine.Get())
+                ->EnumCodeContextsOfPosition(kSourceContext, 0, 1, contexts.Put()),
+            E_UNEXPECTED);
 }
 
 TEST_F(Debugging, TheHostMayCloseTheEngineAtABreak) {

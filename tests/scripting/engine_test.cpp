@@ -183,6 +183,33 @@ TEST_F(Engine, AnObjectsOwnErrorCodeReachesTheSiteWhole) {
   EXPECT_EQ(site->errors[0].code, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201));
 }
 
+// Only S_OK says that the site has seen to the error; a refused text stays out of the queue.
+TEST_F(Engine, TheSitesOtherAnswersToAnErrorGoBackToTheCaller) {
+  const struct {
+    HRESULT answer;
+    const wchar_t* code;
+    const char* notes;
+  } kCases[] = {
+      {S_FALSE, L"Host.Note 1\nx = * 2", "error"},
+      {S_FALSE, L"Host.Note 1\nx = 1 / Len(\"\")\nHost.Note 2", "1 error"},
+      {E_ABORT, L"Host.Note 1\nx = 1 / Len(\"\")\nHost.Note 2", "1 error"},
+  };
+  for (const auto& step : kCases) {
+    SCOPED_TRACE(&step - kCases);
+    ScriptHost host;
+    host.Initialize();
+    ASSERT_EQ(host.MoveTo(SCRIPTSTATE_STARTED), S_OK);
+    host.Notes();
+    host.site->errorAnswer = step.answer;
+    AnswerNextBox(IDOK);
+    EXPECT_EQ(host.Parse(step.code), step.answer);
+    EXPECT_EQ(host.Notes(), step.notes);
+    host.MoveTo(SCRIPTSTATE_INITIALIZED);
+    host.MoveTo(SCRIPTSTATE_STARTED);
+    EXPECT_EQ(host.Notes(), "initialized started");
+  }
+}
+
 TEST_F(Engine, AnItemMayBeAddedWhileTheScriptRuns) {
   site->items[L"Late"] = site->items[L"Unused"] = &object;
   Start();
@@ -245,6 +272,25 @@ TEST_F(Engine, BelongsToItsBaseThreadUntilAnotherResetsIt) {
   }).join();
   EXPECT_EQ(Parse(L""), E_UNEXPECTED);
   EXPECT_EQ(Notes(), "initialized 2 started");
+}
+
+TEST_F(Engine, RunsNoScriptOffItsBaseThread) {
+  Initialize();
+  ASSERT_EQ(Parse(L"Host.Note 1"), S_OK);
+  std::jthread([&] {
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_STARTED), E_UNEXPECTED);
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), E_UNEXPECTED);
+  }).join();
+  EXPECT_EQ(Notes(), "");
+  EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), S_OK);
+  EXPECT_EQ(MoveTo(SCRIPTSTATE_DISCONNECTED), S_OK);
+  EXPECT_EQ(Notes(), "1 connected disconnected");
+
+  SCRIPTSTATE state;
+  std::jthread([&] { EXPECT_EQ(MoveTo(SCRIPTSTATE_CONNECTED), E_UNEXPECTED); }).join();
+  EXPECT_EQ(engine->GetScriptState(&state), S_OK);
+  EXPECT_EQ(state, SCRIPTSTATE_DISCONNECTED);
+  EXPECT_EQ(Notes(), "");
 }
 
 TEST_F(Engine, ACloneHasThePersistentItemsAndRunsByItself) {

@@ -49,7 +49,8 @@ STDMETHODIMP Site::OnScriptError(IActiveScriptError* error) {
   SeenError seen{info.scode, WideToAnsi(Bstr::Adopt(info.bstrDescription).View())};
   error->GetSourcePosition(&seen.sourceContext, &seen.line, &seen.character);
   errors.push_back(seen);
-  return Note("error");
+  Note("error");
+  return errorAnswer;
 }
 
 IUnknown* Site::FindInterface(REFIID iid) {

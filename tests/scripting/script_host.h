@@ -61,6 +61,7 @@ class Site : public ComObject<IActiveScriptSite, IActiveScriptSiteDebug32> {
 
   std::map<std::wstring, IUnknown*> items;
   std::vector<SeenError> errors;
+  HRESULT errorAnswer = S_OK;  // to OnScriptError
   std::function<void(SCRIPTSTATE)> onStateChange;
   CComPtr2<IDebugApplication32> application;
 

@@ -1,0 +1,224 @@
+// Pointers that lead nowhere, in every kind of position: each export refuses them and the host
+// lives on.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/variant.h"
+#include "tests/support/bad_memory.h"
+#include "tests/support/script.h"
+#include "tests/support/test_object.h"
+
+namespace talmic::test {
+namespace {
+
+class Arguments : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(script.Compile("Dim n As Long, d As Double, s As String, v, o As Object\n"
+                             "Dim a(3) As Long, f As String * 4\n"
+                             "Function Twice(x)\nTwice = x * 2\nEnd Function\n"),
+              S_OK)
+        << script.LastError();
+  }
+
+  // A VARIANT that holds `vt` and, in its pointer, `pointer`.
+  static VARIANT Holding(VARTYPE vt, void* pointer) {
+    VARIANT value{};
+    value.vt = vt;
+    value.byref = pointer;
+    return value;
+  }
+
+  HRESULT CallTwice(VARIANT* arguments, UINT count, DISPID* names = nullptr, UINT named = 0) {
+    DISPPARAMS params{arguments, names, count, named};
+    return talCallFunctionA(script, "Twice", &params, nullptr);
+  }
+
+  BadMemory bad;
+  TestObject object;
+  Script script;
+};
+
+// Where a position reads, or writes too, and how many bytes it needs; 0 for a text.
+struct Position {
+  const char* what;
+  size_t size;
+  bool written;
+  bool required;
+  std::function<HRESULT(void*)> call;
+};
+
+TEST_F(Arguments, ThatLeadNowhereAreRefusedInEveryPosition) {
+  LONG index = 1;
+  char buffer[8];
+  WORD word;
+  const char* text;
+  const Position positions[] = {
+      {"name", 0, false, true,
+       [&](void* p) { return talSetGlobalLongVarA(script, static_cast<char*>(p), 1); }},
+      {"wide name", 0, false, true,
+       [&](void* p) { return talSetGlobalLongVarW(script, static_cast<wchar_t*>(p), 1); }},
+      {"procedure", 0, false, true,
+       [&](void* p) { return talCallFunctionA(script, static_cast<char*>(p), nullptr, nullptr); }},
+      {"wide procedure", 0, false, true,
+       [&](void* p) {
+         return talCallFunctionW(script, static_cast<wchar_t*>(p), nullptr, nullptr);
+       }},
+      {"value text", 0, false, true,
+       [&](void* p) { return talSetGlobalStringVarA(script, "s", static_cast<char*>(p)); }},
+      {"source", 0, false, true,
+       [&](void* p) { return talAppendTextW(script, static_cast<wchar_t*>(p)); }},
+      {"watched name", 0, false, true,
+       [&](void* p) {
+         return talGetVarValueStringA(script, static_cast<char*>(p), buffer, sizeof buffer);
+       }},
+      {"detail", 0, false, false,
+       [&](void* p) { return talSetErrorCodeA(script, E_FAIL, 0, static_cast<char*>(p)); }},
+      {"context name", 0, false, false,
+       [&](void* p) {
+         TalContext context = nullptr;
+         return talCreateContextA(static_cast<char*>(p), nullptr, nullptr, &context);
+       }},
+      {"font face", 0, false, true,
+       [&](void* p) { return talSetDialogFontW(script, 8, static_cast<wchar_t*>(p)); }},
+      {"dialog file", 0, false, true,
+       [&](void* p) { return talShowHTMLDialogW(static_cast<wchar_t*>(p), nullptr); }},
+      {"editor file", 0, false, false,
+       [&](void* p) { return talScriptEditor(nullptr, static_cast<char*>(p), SW_HIDE, 0); }},
+
+      {"Long out", sizeof(LONG), true, true,
+       [&](void* p) { return talGetGlobalLongVarA(script, "n", static_cast<LONG*>(p)); }},
+      {"Double out", sizeof(double), true, true,
+       [&](void* p) { return talGetGlobalDoubleVarW(script, L"d", static_cast<double*>(p)); }},
+      {"Variant out", sizeof(VARIANT), true, true,
+       [&](void* p) { return talGetGlobalVariantVarA(script, "v", static_cast<VARIANT*>(p)); }},
+      {"text buffer", 8, true, true,
+       [&](void* p) { return talGetGlobalStringVarA(script, "s", static_cast<char*>(p), 8); }},
+      {"element out", sizeof(LONG), true, true,
+       [&](void* p) { return talGetGlobalArrayElementA(script, "a", &index, p); }},
+      {"element in", sizeof(LONG), false, true,
+       [&](void* p) { return talSetGlobalArrayElementW(script, L"a", &index, p); }},
+      {"subscripts", sizeof(LONG), false, true,
+       [&](void* p) {
+         LONG element = 1;
+         return talSetGlobalArrayElementA(script, "a", static_cast<LONG*>(p), &element);
+       }},
+      {"Long storage", sizeof(LONG), true, true,
+       [&](void* p) { return talSetGlobalLongRefA(script, "n", static_cast<LONG*>(p)); }},
+      {"String storage", sizeof(BSTR), true, true,
+       [&](void* p) { return talSetGlobalStringRefA(script, "s", static_cast<BSTR*>(p)); }},
+      {"Variant storage", sizeof(VARIANT), true, true,
+       [&](void* p) { return talSetGlobalVariantRefW(script, L"v", static_cast<VARIANT*>(p)); }},
+      {"fixed text storage", 5 * sizeof(wchar_t), true, true,
+       [&](void* p) {
+         return talSetGlobalFixedStringRefW(script, L"f", static_cast<wchar_t*>(p));
+       }},
+      {"image size", sizeof(DWORD), true, true,
+       [&](void* p) { return talGetCompiledCodeSize(script, static_cast<DWORD*>(p)); }},
+      {"image buffer", 64, true, true, [&](void* p) { return talGetCompiledCode(script, p, 64); }},
+      {"run position", sizeof(RuntimeInfo), true, true,
+       [&](void* p) { return talGetRuntimeInfo(script, static_cast<RuntimeInfo*>(p), 0); }},
+      {"stop line", sizeof(int), true, false,
+       [&](void* p) { return talDebugStep(script, nullptr, static_cast<int*>(p)); }},
+      {"call result", sizeof(VARIANT), true, false,
+       [&](void* p) {
+         return talCallFunctionW(script, L"Twice", nullptr, static_cast<VARIANT*>(p));
+       }},
+      {"script dispatch", sizeof(IDispatch*), true, true,
+       [&](void* p) { return talGetScriptDispatch(script, static_cast<IDispatch**>(p)); }},
+      {"new context", sizeof(TalContext), true, true,
+       [&](void* p) {
+         return talCreateContextW(L"x", nullptr, nullptr, static_cast<TalContext*>(p));
+       }},
+      {"token class", sizeof(WORD), true, true,
+       [&](void* p) {
+         return talGetAttributes("Print", 5, static_cast<WORD*>(p), &word, &text, nullptr, nullptr);
+       }},
+      {"editor record", sizeof(ScriptEditorParams), true, false,
+       [&](void* p) { return talStartScript(static_cast<ScriptEditorParams*>(p), nullptr, 0); }},
+
+      // What leads nowhere cannot be run or asked for its methods either.
+      {"callback", sizeof(void*), true, false,
+       [&](void* p) {
+         return talRegisterOutputCallbackA(script, reinterpret_cast<OutputCallback>(p));
+       }},
+      {"object", sizeof(void*), true, false,
+       [&](void* p) { return talSetGlobalObjectVarW(script, L"o", static_cast<IDispatch*>(p)); }},
+      {"default object", sizeof(void*), true, false,
+       [&](void* p) { return talSetDefaultDispatch(script, 0, static_cast<IDispatch*>(p)); }},
+      {"type library", sizeof(void*), true, true,
+       [&](void* p) { return talAddTypeLibReference(script, static_cast<ITypeLib*>(p)); }},
+
+      {"arguments", sizeof(DISPPARAMS), false, false,
+       [&](void* p) {
+         return talCallFunctionA(script, "Twice", static_cast<DISPPARAMS*>(p), nullptr);
+       }},
+      {"argument list", sizeof(VARIANT), false, true,
+       [&](void* p) { return CallTwice(static_cast<VARIANT*>(p), 1); }},
+      {"argument names", sizeof(DISPID), false, true,
+       [&](void* p) {
+         VARIANT argument = Holding(VT_I4, nullptr);
+         return CallTwice(&argument, 1, static_cast<DISPID*>(p), 1);
+       }},
+      {"text in a Variant", sizeof(UINT) + sizeof(OLECHAR), false, false,
+       [&](void* p) {
+         return talSetGlobalVariantVarA(script, "v", Holding(VT_BSTR, static_cast<char*>(p) + 4));
+       }},
+      {"reference in a Variant", sizeof(LONG), true, false,
+       [&](void* p) {
+         return talSetGlobalVariantVarW(script, L"v", Holding(VT_BYREF | VT_I4, p));
+       }},
+      {"array in a Variant", sizeof(SAFEARRAY), true, false,
+       [&](void* p) { return talSetGlobalVariantVarA(script, "v", Holding(VT_ARRAY | VT_I4, p)); }},
+      {"object in an argument", sizeof(void*), true, false,
+       [&](void* p) {
+         VARIANT argument = Holding(VT_DISPATCH, p);
+         return CallTwice(&argument, 1);
+       }},
+  };
+
+  for (const Position& position : positions) {
+    std::vector<void*> addresses =
+        position.written ? bad.Unwritable(position.size) : bad.Unreadable(position.size);
+    if (position.size == 0) addresses.push_back(const_cast<char*>(bad.Unterminated()));
+    if (position.required) addresses.push_back(nullptr);
+    for (void* address : addresses) {
+      EXPECT_EQ(position.call(address), E_INVALIDARG) << position.what << " at " << address;
+    }
+  }
+  VARIANT two = Holding(VT_I4, nullptr);
+  two.lVal = 2;
+  EXPECT_EQ(CallTwice(&two, 1), S_OK) << script.LastError();
+}
+
+TEST_F(Arguments, OfATypeThatNoVariantHasAreRefusedBeforeTheirPointersAreFollowed) {
+  Script arrays;
+  ASSERT_EQ(arrays.Compile("Dim a() As Long, v\nReDim a(2)\nv = a\n"), S_OK);
+  talExecute(arrays);
+  for (void* pointer : {static_cast<void*>(nullptr), BadMemory::Low(), bad.NoAccess()}) {
+    EXPECT_EQ(talSetGlobalVariantVarA(arrays, "a", Holding(0x7777, pointer)), DISP_E_BADVARTYPE);
+    EXPECT_EQ(talSetGlobalVariantVarW(arrays, L"v", Holding(VT_BYREF | 90, pointer)),
+              DISP_E_BADVARTYPE);
+  }
+}
+
+TEST_F(Arguments, ThatAreSoundStillServe) {
+  OwnedVariant value;
+  LONG index = 2, element = 7;
+  EXPECT_EQ(talSetGlobalArrayElementA(script, "a", &index, &element), S_OK);
+  element = 0;
+  EXPECT_EQ(talGetGlobalArrayElementW(script, L"a", &index, &element), S_OK);
+  EXPECT_EQ(element, 7);
+  EXPECT_EQ(talSetGlobalObjectVarW(script, L"o", &object), S_OK);
+  EXPECT_EQ(talGetGlobalVariantVarA(script, "o", &value), S_OK);
+  EXPECT_EQ(value.vt, VT_DISPATCH);
+
+  DWORD major = 0;
+  talVersion(&major, static_cast<DWORD*>(bad.ReadOnly()));
+  EXPECT_EQ(major, 4u);
+}
+
+}  // namespace
+}  // namespace talmic::test
