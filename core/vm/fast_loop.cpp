@@ -137,6 +137,8 @@ FieldUse FieldUseOf(Shortcut shortcut) {
       return FieldUse::Writes;
     case Shortcut::JumpIfFalse:
     case Shortcut::CompareAndJump:
+    case Shortcut::CompareAndAlsoJump:
+    case Shortcut::CompareOrElseJump:
     case Shortcut::BindElement:
     case Shortcut::StoreElement:  // d is the value stored
       return FieldUse::Reads;
@@ -238,6 +240,14 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
     case Shortcut::CompareAndJump:
       done = Compare(a, b, step.orders, holds);
       if (!holds) next = step.pTarget;
+      break;
+    case Shortcut::CompareAndAlsoJump:
+      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
+      if (!holds || d.Whole() == 0) next = step.pTarget;
+      break;
+    case Shortcut::CompareOrElseJump:
+      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
+      if (!holds && d.Whole() == 0) next = step.pTarget;
       break;
     case Shortcut::LoadElement:
       done = Load(BaseType(a.Type()), Locate(step, frame, a, b), d);

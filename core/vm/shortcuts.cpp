@@ -166,6 +166,7 @@ class Planner {
       const Step& logic = m_steps[m_ip + 1];
       step.d = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
       step.bHasAlias |= logic.bHasAlias;
+      step.bHasField |= logic.bHasField;
       const Shortcut fused =
           logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
       return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
