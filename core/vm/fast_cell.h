@@ -1,8 +1,12 @@
 // The fast loop's way into a cell: numbers that lie in the cell itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "core/values/array.h"
+#include "core/values/record.h"
 #include "core/values/variable.h"
 
 namespace talmic {
@@ -92,6 +96,58 @@ class FastCell {
     return true;
   }
 
+  // Makes a record that stands for an element of `array` stand for the element `index` instead,
+  // which must exist. The general path binds the record the first time.
+  bool RebindElement(FastCell array, size_t index) const {
+    Variable& record = *m_cell;
+    const bool same = record.dwType == VT_USERDEFINED && record.place == Variable::Place::Element &&
+                      record.owner.pCell == array.m_cell && record.pType == array.m_cell->pType;
+    if (!same) return false;
+    record.owner.nAt = index;
+    return true;
+  }
+
+  bool IsField() const { return m_cell->place == Variable::Place::Field; }
+
+  // A field of a record lends its number to the loan's proxy, which then stands in for the field
+  // until Repay() puts the number back. Any other cell stays as it is.
+  struct Loan {
+    Variable proxy;
+    std::byte* pField = nullptr;
+    VARTYPE fieldType = VT_EMPTY;
+  };
+
+  bool LendField(Loan& loan) {
+    loan.pField = nullptr;
+    if (!IsField()) return true;
+    std::byte* record = RecordData(*m_cell->owner.pCell);
+    if (!record) return false;
+
+    std::byte* field = record + m_cell->owner.nAt;
+    const VARTYPE type = m_cell->vCurrentType & ~VT_BYREF;
+    Variable& proxy = loan.proxy;
+    if (type == VT_VARIANT) {
+      const VARTYPE held = ReadAt<VARTYPE>(field);
+      if (!ReadNumber(held, field + kVariantValue, proxy)) return false;
+      proxy.vCurrentType = held;
+    } else {
+      if (type == VT_EMPTY || type == VT_NULL || !ReadNumber(type, field, proxy)) return false;
+      proxy.vCurrentType = type;
+    }
+    proxy.dwType = type;
+    loan.pField = field;
+    loan.fieldType = type;
+    m_cell = &proxy;
+    return true;
+  }
+
+  static void Repay(const Loan& loan) {
+    if (!loan.pField) return;
+    if (loan.fieldType != VT_VARIANT) return WriteNumber(loan.fieldType, loan.proxy, loan.pField);
+    WriteAt(loan.pField, loan.proxy.vCurrentType);
+    WriteNumber(loan.proxy.vCurrentType, loan.proxy, loan.pField + kVariantValue);
+  }
+
   // Clears the cell, unless that could release an object.
   bool Clear() const {
     if (Type() == Variable::kAlias) return m_cell->Forget(), true;
@@ -109,6 +165,76 @@ class FastCell {
     if (!IsVariant() || !IsSimple()) return false;
     m_cell->vCurrentType = type;
     return true;
+  }
+
+  // Fields lie without padding, so they are read and written byte by byte.
+  template <typename T>
+  static T ReadAt(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  template <typename T>
+  static void WriteAt(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+  }
+
+  static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);
+
+  // Reads a number, or nothing, as a cell holds it. False for any other type.
+  static bool ReadNumber(VARTYPE type, const std::byte* at, Variable& cell) {
+    switch (type) {
+      case VT_EMPTY:
+      case VT_NULL:
+        cell.cyVal = 0;
+        return true;
+      case VT_I2:  // a whole number in a cell is always all of lVal
+        cell.lVal = ReadAt<int16_t>(at);
+        return true;
+      case VT_BOOL:
+        cell.lVal = -(ReadAt<int16_t>(at) != 0);
+        return true;
+      case VT_I4:
+      case VT_R4:
+        cell.lVal = ReadAt<int32_t>(at);
+        return true;
+      case VT_R8:
+      case VT_DATE:
+        cell.cyVal = ReadAt<int64_t>(at);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {
+    switch (type) {
+      case VT_I2:
+      case VT_BOOL:
+        return WriteAt(at, static_cast<int16_t>(cell.lVal));
+      case VT_I4:
+      case VT_R4:
+        return WriteAt(at, cell.lVal);
+      case VT_R8:
+      case VT_DATE:
+        return WriteAt(at, cell.cyVal);
+    }
+  }
+
+  // The data of a record that is the cell's own or an element of an array, or null.
+  static std::byte* RecordData(const Variable& record) {
+    const Variable& cell = record.place == Variable::Place::Alias ? *record.owner.pCell : record;
+    if (cell.vCurrentType == VT_USERDEFINED) return cell.pRecord;
+    if (cell.place != Variable::Place::Element || !cell.pType) return nullptr;
+    const Variable& array = *cell.owner.pCell;
+    if (array.vCurrentType != (VT_ARRAY | VT_USERDEFINED) || array.pType != cell.pType) {
+      return nullptr;
+    }
+    const SAFEARRAY* shape = array.parray;
+    const size_t count = shape && shape->cDims == 1 && shape->pvData ? shape->rgsabound[0].cElements
+                                                                     : ElementCount(shape);
+    const bool exists = cell.owner.nAt < count && shape->cbElements == cell.pType->nSize;
+    return exists ? ElementAt(*shape, cell.owner.nAt) : nullptr;
   }
 
   static bool Round(double x, int32_t& n) {

@@ -84,21 +84,79 @@ bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& g
   return true;
 }
 
-// The address of the element that the step's subscripts name, or null.
-void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) {
+constexpr size_t kNoElement = SIZE_MAX;
+
+// The number of the element that the step's subscripts name, or kNoElement.
+size_t Find(const Step& step, Variable* frame, FastCell array, FastCell first) {
   const SAFEARRAY* shape = array.OwnArray();
   const std::vector<Operand>& subscripts = step.pArguments->operands;
-  if (!shape || !shape->pvData || shape->cDims != subscripts.size()) return nullptr;
+  if (!shape || !shape->pvData || !shape->cDims || shape->cDims != subscripts.size()) {
+    return kNoElement;
+  }
 
   size_t index = 0;
   for (size_t dimension = shape->cDims; dimension > 0; --dimension) {
     const FastCell subscript = dimension == 1 ? first : subscripts[dimension - 1].In(frame);
     const SAFEARRAYBOUND& bounds = BoundsOf(*shape, dimension);
     const uint32_t offset = static_cast<uint32_t>(subscript.Whole()) - bounds.lLbound;
-    if (!subscript.IsWhole() || offset >= bounds.cElements) return nullptr;
+    if (!subscript.IsWhole() || offset >= bounds.cElements) return kNoElement;
     index = index * bounds.cElements + offset;
   }
-  return shape->cDims ? ElementAt(*shape, index) : nullptr;
+  return index;
+}
+
+// The address of the element that the step's subscripts name, or null.
+void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) {
+  const size_t index = Find(step, frame, array, first);
+  return index == kNoElement ? nullptr : ElementAt(*array.OwnArray(), index);
+}
+
+bool Rebind(const Step& step, Variable* frame, FastCell array, FastCell first, FastCell record) {
+  const size_t index = Find(step, frame, array, first);
+  return index != kNoElement && record.RebindElement(array, index);
+}
+
+// What a shortcut does with the fields of records among its operands: a field lends its number
+// for one step where the shortcut writes no operand but d.
+enum class FieldUse : uint8_t { None, Reads, Writes };
+
+FieldUse FieldUseOf(Shortcut shortcut) {
+  switch (shortcut) {
+    case Shortcut::Move:
+    case Shortcut::Add:
+    case Shortcut::Subtract:
+    case Shortcut::Multiply:
+    case Shortcut::Divide:
+    case Shortcut::Remainder:
+    case Shortcut::And:
+    case Shortcut::Or:
+    case Shortcut::Not:
+    case Shortcut::Negate:
+    case Shortcut::Compare:
+    case Shortcut::LoadElement:
+      return FieldUse::Writes;
+    case Shortcut::JumpIfFalse:
+    case Shortcut::CompareAndJump:
+    case Shortcut::CompareAndAlsoJump:
+    case Shortcut::CompareOrElseJump:
+    case Shortcut::BindElement:
+    case Shortcut::StoreElement:  // d is the value stored
+      return FieldUse::Reads;
+    default:
+      return FieldUse::None;
+  }
+}
+
+// False when a field is an operand of a shortcut that cannot take it. Afterwards the third loan
+// is of the field that the shortcut writes, if any.
+bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans) {
+  loans[2].pField = nullptr;
+  if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
+  if (!(a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]))) return false;
+  if (use == FieldUse::Reads) loans[2].pField = nullptr;
+  // A Variant field takes back only a number, so whatever moves anything else into one, such as
+  // a text, goes the general way.
+  return !loans[2].pField || loans[2].fieldType != VT_VARIANT || a.IsSimple();
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
@@ -131,6 +189,81 @@ bool Store(VARTYPE type, void* element, FastCell value) {
                         : type == VT_I2 && value.IsWhole() && std::in_range<int16_t>(value.Whole());
   if (fits) *static_cast<int16_t*>(element) = value.Whole();
   return fits;
+}
+
+// Runs a step that has fields among a, b and d, which lend it their numbers. Gives the step to go
+// on with, or null for a miss, which changes nothing.
+const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
+                           FastCell::Loan* loans) {
+  if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans)) return nullptr;
+  bool done = false;
+  bool holds = false;
+  const Step* next = step.pNext;
+  switch (step.shortcut) {
+    case Shortcut::JumpIfFalse:
+      done = a.IsWholeOrBoolean();
+      if (a.Whole() == 0) next = step.pTarget;
+      break;
+    case Shortcut::Move:
+      done = d.Put(a);
+      break;
+    case Shortcut::Add:
+      done = Arithmetic(a, b, d, std::plus());
+      break;
+    case Shortcut::Subtract:
+      done = Arithmetic(a, b, d, std::minus());
+      break;
+    case Shortcut::Multiply:
+      done = Arithmetic(a, b, d, std::multiplies());
+      break;
+    case Shortcut::Divide:
+      done = Divide(a, b, d);
+      break;
+    case Shortcut::Remainder:
+      done = Remainder(a, b, d);
+      break;
+    case Shortcut::And:
+      done = Bitwise(a, b, d, std::bit_and());
+      break;
+    case Shortcut::Or:
+      done = Bitwise(a, b, d, std::bit_or());
+      break;
+    case Shortcut::Not:
+      done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());
+      break;
+    case Shortcut::Negate:
+      done = Negate(a, d);
+      break;
+    case Shortcut::Compare:
+      done = Compare(a, b, step.orders, holds) && d.PutWhole(VT_BOOL, -holds);
+      break;
+    case Shortcut::CompareAndJump:
+      done = Compare(a, b, step.orders, holds);
+      if (!holds) next = step.pTarget;
+      break;
+    case Shortcut::CompareAndAlsoJump:
+      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
+      if (!holds || d.Whole() == 0) next = step.pTarget;
+      break;
+    case Shortcut::CompareOrElseJump:
+      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
+      if (!holds && d.Whole() == 0) next = step.pTarget;
+      break;
+    case Shortcut::LoadElement:
+      done = Load(BaseType(a.Type()), Locate(step, frame, a, b), d);
+      break;
+    case Shortcut::BindElement:
+      done = Rebind(step, frame, a, b, d);
+      break;
+    case Shortcut::StoreElement:
+      done = Store(BaseType(a.Type()), Locate(step, frame, a, b), d);
+      break;
+    default:
+      break;
+  }
+  if (!done) return nullptr;
+  FastCell::Repay(loans[2]);
+  return next;
 }
 
 // These two are out of line, as the loop's own registers are worth more than a call.
@@ -203,10 +336,22 @@ template <bool kYielding>
     FastCell a = step->a.In(frame);
     FastCell b = step->b.In(frame);
     FastCell d = step->d.In(frame);
-    if (step->bHasAlias) [[unlikely]] {
-      a.Resolve();
-      b.Resolve();
-      d.Resolve();
+    if (step->bIndirect) [[unlikely]] {
+      if (step->bHasAlias) {
+        a.Resolve();
+        b.Resolve();
+        d.Resolve();
+      }
+      if (step->bHasField) {
+        const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
+        if (!next) return step;
+        if (kYielding && next <= step) {
+          run.bYieldDue = true;
+          return next;
+        }
+        step = next;
+        continue;
+      }
     }
 
     bool done = false;
@@ -284,6 +429,9 @@ template <bool kYielding>
       }
       case Shortcut::LoadElement:
         done = Load(BaseType(a.Type()), Locate(*step, frame, a, b), d);
+        break;
+      case Shortcut::BindElement:
+        done = Rebind(*step, frame, a, b, d);
         break;
       case Shortcut::StoreElement:
         done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);

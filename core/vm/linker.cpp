@@ -132,9 +132,15 @@ class Linker {
 
     const OperandKinds kinds = OperandKindsOf(in.op);
     Require(kinds.bValid && (kinds.c != OperandKind::Code || in.c <= m_code.size()));
-    if (IsSlot(kinds.a)) step.a = Resolve(in.a);
-    if (IsSlot(kinds.b)) step.b = Resolve(in.b);
-    if (IsSlot(kinds.c)) step.c = Resolve(in.c);
+    if (IsSlot(kinds.a)) step.a = ResolveOperand(in.a);
+    if (IsSlot(kinds.b)) step.b = ResolveOperand(in.b);
+    if (IsSlot(kinds.c)) step.c = ResolveOperand(in.c);
+  }
+
+  // The same for an operand that the fast loop may find in a record.
+  Operand ResolveOperand(int slot) {
+    if (slot >= 0 && slot < m_store.Count() && m_store[slot].FieldOwner()) Here().bHasField = true;
+    return Resolve(slot);
   }
 
   void AddPush(int slot, const wchar_t* name) {
@@ -196,10 +202,11 @@ class Linker {
 
   void LinkElement(int array, size_t subscripts, int value) {
     Step& step = Here();
+    const int first = subscripts && !m_pushes.empty() ? m_pushes.back().slot : -1;
     const ArgumentList& list = Gather(subscripts, nullptr);
-    step.a = Resolve(array);
-    step.c = Resolve(value);
-    if (!list.operands.empty()) step.b = list.operands[0];
+    step.a = ResolveOperand(array);
+    step.c = ResolveOperand(value);
+    if (!list.operands.empty()) step.b = ResolveOperand(first);
     if (m_sound && m_code[m_ip].op == OP_LOAD_ELEMENT) {
       step.bBindsElement = m_store[value].GetType() == VT_USERDEFINED && CanBind(value);
     }

@@ -68,6 +68,7 @@ enum class Shortcut : uint8_t {
   Next,
   NextStep,
   LoadElement,
+  BindElement,
   StoreElement,
   Call,
   CallBuiltin,
@@ -84,6 +85,8 @@ struct Step {
   // --- For the fast loop. A shortcut may do the work of the following instructions as well.
   Shortcut shortcut = Shortcut::None;
   bool bHasAlias = false;  // an operand is a ByRef parameter
+  bool bHasField = false;  // a, b or d is a field of a record
+  bool bIndirect = false;  // either, so that a step with neither asks but once
   uint8_t orders = 0;      // for which a comparison holds
   Operand a;
   Operand b;

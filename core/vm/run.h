@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/vm/fast_cell.h"
 #include "core/vm/linker.h"
 #include "core/vm/program.h"
 #include "platform/com_ptr.h"
@@ -66,6 +67,8 @@ struct Run {
   bool bArgumentsOutliveCall = false;  // the host keeps what it passed by reference until the end
 
   Variable result;  // of the procedure that returned last
+
+  FastCell::Loan loans[3];  // what fields among the operands a, b and d lend the fast loop
 
   Run* pOuter = nullptr;  // while it runs: the run from within which it was started
 };

@@ -49,8 +49,10 @@ class Planner {
     }
     for (m_ip = 0; m_ip < m_code.size(); ++m_ip) {
       m_staysInRoutine = true;
-      const Shortcut shortcut = Choose(m_steps[m_ip], m_code[m_ip]);
-      if (m_staysInRoutine) m_steps[m_ip].shortcut = shortcut;
+      Step& step = m_steps[m_ip];
+      const Shortcut shortcut = Choose(step, m_code[m_ip]);
+      if (m_staysInRoutine) step.shortcut = shortcut;
+      step.bIndirect = step.bHasAlias || step.bHasField;
     }
   }
 
@@ -99,6 +101,7 @@ class Planner {
     const bool fused = FeedsNext(OP_MOVE);
     step.d = fused ? next.c : step.c;
     if (fused) step.bHasAlias |= next.bHasAlias;
+    if (fused) step.bHasField |= next.bHasField;
     step.pNext = Land(m_ip + 1 + fused);
     return shortcut;
   }
@@ -135,7 +138,10 @@ class Planner {
         step.d = step.c;
         return Branch(step, Shortcut::NextStep, m_ip + 1, in.c + 1);
       case OP_LOAD_ELEMENT:
-        return step.bBindsElement ? Shortcut::None : Produce(step, Shortcut::LoadElement);
+        if (!step.bBindsElement) return Produce(step, Shortcut::LoadElement);
+        step.d = step.c;
+        step.pNext = Land(m_ip + 1);
+        return Shortcut::BindElement;
       case OP_STORE_ELEMENT:
         step.d = step.c;
         step.pNext = Land(m_ip + 1);
@@ -160,6 +166,7 @@ class Planner {
       const Step& logic = m_steps[m_ip + 1];
       step.d = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
       step.bHasAlias |= logic.bHasAlias;
+      step.bHasField |= logic.bHasField;
       const Shortcut fused =
           logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
       return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/hostile/fuzz.h"
 #include "tests/hostile/sandbox.h"
@@ -39,15 +41,33 @@ bool RunBothWays(const std::string& name, const std::string& text, DWORD options
   return true;
 }
 
-TEST(Fuzz, Scripts) {
+void FuzzScripts(const std::string& kind, const std::vector<const Sample*>& samples) {
   int compiled = 0;
-  Fuzz("script", [&](const std::string& name, Dice& dice) {
-    const Sample& sample = dice.Pick(Samples());
-    const std::string text = MutateScript(dice, sample.text, dice.Pick(Samples()).text);
+  Fuzz(kind, [&](const std::string& name, Dice& dice) {
+    const Sample& sample = *dice.Pick(samples);
+    const std::string text = MutateScript(dice, sample.text, dice.Pick(samples)->text);
     const DWORD options = dice.OneIn(8) ? dice.Below(TAL_OPTION_ALL) : sample.options;
     Watch(name, text, [&] { compiled += RunBothWays(name, text, options); });
   });
-  std::printf("%d of the damaged scripts compiled and ran\n", compiled);
+  std::printf("%d of the damaged %ss compiled and ran\n", compiled, kind.c_str());
+}
+
+std::vector<const Sample*> SamplesNamed(const std::string& prefix) {
+  std::vector<const Sample*> found;
+  for (const Sample& sample : Samples()) {
+    if (sample.name.starts_with(prefix)) found.push_back(&sample);
+  }
+  return found;
+}
+
+TEST(Fuzz, Scripts) { FuzzScripts("script", SamplesNamed("")); }
+
+// The fast loop reaches into records in ways of its own, which the few scripts of records would
+// seldom meet among all the others.
+TEST(Fuzz, RecordScripts) {
+  const std::vector<const Sample*> records = SamplesNamed("records_");
+  ASSERT_FALSE(records.empty());
+  FuzzScripts("record script", records);
 }
 
 std::vector<std::string> SampleImages() {
