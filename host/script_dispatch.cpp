@@ -2,10 +2,28 @@
 
 #include <algorithm>
 
+#include "core/errors/err.h"
+#include "core/errors/numbers.h"
 #include "host/boundary.h"
 #include "platform/guard.h"
 
 namespace talmic {
+
+namespace {
+
+// A run-time error of the procedure reaches the caller with its number, as an exception. Other
+// answers stay as they are.
+HRESULT Described(Context& ctx, HRESULT hr, EXCEPINFO& exception) {
+  const bool numbered = (hr == E_SCRIPT_RUNTIME || hr == DISP_E_EXCEPTION) && ctx.Status() == hr &&
+                        ctx.nErrorNumber != 0;
+  if (!numbered) return hr;
+  exception = {.scode = HResultFromErrorNumber(ctx.nErrorNumber)};
+  if (ctx.pErr) ctx.pErr->get_Description(&exception.bstrDescription);
+  FillControlErrorTexts(exception);
+  return DISP_E_EXCEPTION;
+}
+
+}  // namespace
 
 HRESULT CScriptDispatch::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
@@ -40,9 +58,11 @@ HRESULT CScriptDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID
 }
 
 HRESULT CScriptDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* arguments,
-                                VARIANT* result, EXCEPINFO*, UINT*) {
-  return WithContext(
-      m_ctx, [&](Context& ctx) { return ctx.program.CallProcedureByEntry(id, arguments, result); });
+                                VARIANT* result, EXCEPINFO* exception, UINT*) {
+  return WithContext(m_ctx, [&](Context& ctx) {
+    const HRESULT hr = ctx.program.CallProcedureByEntry(id, arguments, result);
+    return exception ? Described(ctx, hr, *exception) : hr;
+  });
 }
 
 }  // namespace talmic

@@ -150,6 +150,9 @@ HRESULT WINAPI talExecute(TalContext context);
 // parameter's type is changed in place. `arguments` and `result` may be null. The result is
 // written over `result` without clearing it: pass an empty VARIANT, and clear it after use; a
 // failure leaves it as it was. The results are those of talExecute, and E_SCRIPT_NO_PROCEDURE.
+// While a run is paused, a call is a run of its own and leaves the paused one as it is: it ends at
+// an error rather than pausing there, and when it pauses at a breakpoint it is resumed first, and
+// the paused run after it.
 HRESULT WINAPI talCallFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,
@@ -392,7 +395,8 @@ HRESULT WINAPI talAddTypeLibFileRefW(TalContext context, const wchar_t* path, DW
 HRESULT WINAPI talSetDefaultDispatch(TalContext context, DWORD reserved, IDispatch* object);
 
 // An object whose methods are the compiled script's procedures. It keeps the context alive until
-// the caller releases it. E_SCRIPT_WRONG_STATE before compiling.
+// the caller releases it. A procedure's run-time error comes to a caller that passes an EXCEPINFO
+// as DISP_E_EXCEPTION, with the error's number in `scode`. E_SCRIPT_WRONG_STATE before compiling.
 HRESULT WINAPI talGetScriptDispatch(TalContext context, IDispatch** dispatch);
 
 // Makes every late-bound call ask its object for the member's DISPID again.

@@ -45,15 +45,6 @@ HRESULT ConvertOptional(VARIANT& argument, VARTYPE type, OwnedVariant& converted
   return IsMissingArg(argument) ? S_OK : VariantChangeType(&converted, &argument, 0, type);
 }
 
-void FillControlErrorTexts(EXCEPINFO& info) {
-  if (HRESULT_FACILITY(info.scode) != FACILITY_CONTROL) return;
-  const auto fill = [](BSTR& field, const wchar_t* text) {
-    if (SysStringLen(field) == 0) SysReAllocString(&field, text);
-  };
-  fill(info.bstrDescription, ErrorTextW(HRESULT_CODE(info.scode)));
-  fill(info.bstrSource, L"Verdane Talmic runtime error");
-}
-
 }  // namespace
 
 void ClearExcepInfo(EXCEPINFO& info) {
@@ -61,6 +52,15 @@ void ClearExcepInfo(EXCEPINFO& info) {
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
   info = {};
+}
+
+void FillControlErrorTexts(EXCEPINFO& info) {
+  if (HRESULT_FACILITY(info.scode) != FACILITY_CONTROL) return;
+  const auto fill = [](BSTR& field, const wchar_t* text) {
+    if (SysStringLen(field) == 0) SysReAllocString(&field, text);
+  };
+  fill(info.bstrDescription, ErrorTextW(HRESULT_CODE(info.scode)));
+  fill(info.bstrSource, L"Verdane Talmic runtime error");
 }
 
 void Err::Record(long number, std::wstring_view description) {

@@ -12,6 +12,9 @@ namespace talmic {
 // Frees the texts and zeroes the record.
 void ClearExcepInfo(EXCEPINFO& info);
 
+// Gives an error of ours, known by its code, the description and source that it lacks.
+void FillControlErrorTexts(EXCEPINFO& info);
+
 // One for each context. It keeps its values from run to run.
 class Err : public ComObject<Dual<_ErrObject>> {
  public:

@@ -103,18 +103,46 @@ HRESULT Executor::Resume(StepMode mode) {
     (*run)->bYieldDue = true;
     for (Level& level : (*run)->levels) level.bStepping = IsStepping(mode);
 
+    // The runs up to the first one apart wait for this one to end; those past it do not.
+    const auto apart = std::find_if(run, runs.end(), [](const auto& next) { return next->bApart; });
+    const auto independent = apart == runs.end() ? apart : apart + 1;
     const HRESULT outcome = Conduct(std::move(*run), nullptr);
     if (outcome == S_OK) continue;
-    if (StoppedRun()) std::move(run + 1, runs.end(), std::back_inserter(m_stopped));
+    std::move(StoppedRun() ? run + 1 : independent, runs.end(), std::back_inserter(m_stopped));
     return outcome;
   }
   return S_OK;
 }
 
+// A call that the host makes while a run is stopped runs as if none were. Should it stop as well,
+// it is resumed first, and the stopped run after it.
+class Executor::ApartFromStop {
+ public:
+  ApartFromStop(Executor& executor, Run& call)
+      : m_executor(executor),
+        m_paused(executor.m_nEntries == 1 ? std::exchange(executor.m_stopped, {})
+                                          : decltype(m_paused){}) {
+    call.bApart = !m_paused.empty();
+  }
+  ApartFromStop(const ApartFromStop&) = delete;
+  ~ApartFromStop() {
+    if (m_paused.empty()) return;
+    auto& stopped = m_executor.m_stopped;
+    if (!stopped.empty()) stopped.back()->bApart = true;
+    m_paused.front()->bResuming = true;  // its breakpoint is not met again
+    std::move(m_paused.begin(), m_paused.end(), std::back_inserter(stopped));
+  }
+
+ private:
+  Executor& m_executor;
+  std::vector<std::unique_ptr<Run>> m_paused;
+};
+
 HRESULT Executor::Call(std::unique_ptr<Run> call, ProcedureDesc& desc, Arguments args,
                        Variable& result) {
   const Entry entry(*this);
   auto run = std::move(call);  // so that it ends within the entry
+  const ApartFromStop apart(*this, *run);
   if (!HasStackRoom()) return m_ctx.RaiseRuntimeError(RuntimeError::OutOfStackSpace);
   const ScopedValue unarmed(m_ctx.bOnErrorArmed, false);
 
@@ -195,7 +223,7 @@ bool Executor::Drive(Run& run) {
     if (SUCCEEDED(status)) return false;
 
     // A debugger gets to look at the place of an error.
-    if (!HandleError(run)) return run.mode != StepMode::Plain && !run.pOuter;
+    if (!HandleError(run)) return run.mode != StepMode::Plain && !run.pOuter && !run.bApart;
   }
   return false;
 }

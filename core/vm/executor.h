@@ -39,6 +39,7 @@ class Executor {
 
  private:
   class Entry;
+  class ApartFromStop;
 
   HRESULT Conduct(std::unique_ptr<Run> run, Variable* result);
   void Keep(std::unique_ptr<Run>& run);

@@ -82,7 +82,8 @@ class Program {
   HRESULT Execute();
 
   // Calls the procedure that `symbol` names; `params` and `result` may be null. With breakpoints
-  // set it runs in Go mode. A stopped run stays as it is, unless this one stops as well.
+  // set it runs in Go mode. A stopped run stays as it is: this one ends at an error instead of
+  // stopping there, and should it stop at a breakpoint, it is resumed before the other.
   HRESULT CallProcedureByEntry(int symbol, DISPPARAMS* params, VARIANT* result);
 
   // The same, stopping at the first line. By-reference arguments stay bound until the run ends.

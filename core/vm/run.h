@@ -71,6 +71,10 @@ struct Run {
   FastCell::Loan loans[3];  // what fields among the operands a, b and d lend the fast loop
 
   Run* pOuter = nullptr;  // while it runs: the run from within which it was started
+
+  // Made by the host while another run was stopped. It ends at an error instead of stopping
+  // there, and the runs stopped before it do not wait for it to end.
+  bool bApart = false;
 };
 
 }  // namespace talmic

@@ -148,6 +148,38 @@ TEST(ScriptDispatch, CallsProceduresAndOutlivesTheHandle) {
   EXPECT_EQ(witness.references, 1);
 }
 
+TEST(ScriptDispatch, GivesTheNumberOfAFailureToItsCaller) {
+  Script callee;
+  ASSERT_EQ(callee.Compile("Sub Divide\nPrint 1 / Len(\"\")\nEnd Sub\n"
+                           "Sub Own\nErr.Raise 1234, \"Here\", \"Mine failed\"\nEnd Sub\n"),
+            S_OK);
+  CComPtr2<IDispatch> dispatch;
+  ASSERT_EQ(talGetScriptDispatch(callee, dispatch.Put()), S_OK);
+
+  Script caller;
+  talSetGlobalObjectVarW(caller, L"Other", dispatch.Get());
+  EXPECT_EQ(caller.Run("On Error Resume Next\n"
+                       "Other.Divide\nPrint Err.Number & \": \" & Err.Description\nErr.Clear\n"
+                       "Other.Own\nPrint Err.Number & \": \" & Err.Description\n"),
+            S_OK);
+  EXPECT_EQ(caller.Output(), "11: Division by zero\n1234: Mine failed");
+
+  const wchar_t* name = L"Divide";
+  DISPID id = 0;
+  ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(&name), 1, 0, &id), S_OK);
+  DISPPARAMS none{};
+  EXCEPINFO info{};
+  EXPECT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &info, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(info.scode, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 11));
+  EXPECT_EQ(BstrView(info.bstrDescription), L"Division by zero");
+  EXPECT_GT(SysStringLen(info.bstrSource), 0u);
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  // A caller that takes no exception gets the engine's code.
+  EXPECT_EQ(Invoke(dispatch.Get(), L"Divide"), E_SCRIPT_RUNTIME);
+}
+
 TEST(DefaultDispatch, TakesOverOneReference) {
   TestObject object;
   Script script;

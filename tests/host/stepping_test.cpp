@@ -299,6 +299,49 @@ TEST_F(Stepping, DebuggingAnErrorRepeatsItsInstruction) {
   EXPECT_EQ(script.Output(), "1\n3");
 }
 
+constexpr char kAside[] =
+    "Print 1\n"
+    "Print 2\n"
+    "Print 3\n"
+    "Sub Fail\n"
+    "Print 1 / Len(\"\")\n"  // 5
+    "End Sub\n"
+    "Sub Halt\n"
+    "Print 6\n"
+    "Print 7\n"
+    "End Sub\n";
+
+TEST_F(Stepping, ACallMadeWhileARunIsPausedLeavesThatRunToGoOn) {
+  Load(kAside, {2});
+  ASSERT_EQ(Do(talDebugGo), 2);
+  EXPECT_EQ(talCallFunctionA(script, "Fail", nullptr, nullptr), E_SCRIPT_RUNTIME);
+  EXPECT_EQ(script.LastError().number, 11);
+  EXPECT_EQ(talCallFunctionA(script, "Halt", nullptr, nullptr), S_OK);
+  EXPECT_EQ(Stops(talDebugGo), "");
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(script.Output(), "1\n6\n7\n2\n3");
+}
+
+// The call that pauses is resumed first, and the run paused before it then goes on.
+TEST_F(Stepping, ACallThatPausesWhileARunIsPausedIsResumedFirst) {
+  Load(kAside, {2, 8});
+  ASSERT_EQ(Do(talDebugGo), 2);
+  int line = 0;
+  EXPECT_EQ(talCallFunctionA(script, "Halt", nullptr, nullptr), S_SCRIPT_PAUSED);
+  EXPECT_EQ(talCallFunctionA(script, "Fail", nullptr, nullptr), E_SCRIPT_RUNTIME);
+  EXPECT_EQ(Stops(talDebugGo), "");
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(script.Output(), "1\n6\n7\n2\n3");
+
+  script.printed.clear();
+  ASSERT_EQ(Do(talDebugGo), 2);
+  EXPECT_EQ(talDebugFunctionA(script, "Halt", nullptr, nullptr, nullptr, &line), S_SCRIPT_PAUSED);
+  EXPECT_EQ(line, 8);
+  EXPECT_EQ(Stops(talDebugStep), "9 10 3");
+  EXPECT_EQ(result, S_OK);
+  EXPECT_EQ(script.Output(), "1\n6\n7\n2\n3");
+}
+
 TEST_F(Stepping, CallsOfTheHostPauseTooAndMoveTheCursor) {
   static std::string cursor;
   cursor.clear();
