@@ -1,5 +1,9 @@
 #include "runtime/builtins/formats.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <optional>
+
 namespace talmic::builtins {
 namespace {
 
@@ -24,13 +28,202 @@ Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& nu
                    kLocaleChoice);
 }
 
+// OLE's formatter builds its text in a buffer of 256 characters that it does not bound, and a
+// longer text overruns its stack. A text that could be longer is made here from shorter ones that
+// it makes safely.
+constexpr size_t kSafeLength = 255;
+constexpr size_t kLongText = 100;  // shorter texts are left to OLE, as the pattern makes the most
+constexpr LCID kNumberTextLocale =
+    MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+
+Bstr PlatformFormat(Context& ctx, VARIANT& value, const std::wstring& pattern) {
+  return Formatted(ctx, VarFormat, &value, Bstr(pattern).Get(), 0, 0);
+}
+
+// The same for a piece of a longer text, saying whether it was made.
+bool FormatPiece(Context& ctx, VARIANT& value, const std::wstring& pattern, std::wstring& text) {
+  Bstr made;
+  if (!ctx.Check(VarFormat(&value, Bstr(pattern).Get(), 0, 0, 0, made.Put()))) return false;
+  text = made.View();
+  return true;
+}
+
+Bstr TooLong(Context& ctx, const wchar_t* what) {
+  ctx.RaiseRuntimeError(RuntimeError::Overflow, what);
+  return {};
+}
+
+// A double as OLE writes it for its formatter: a sign, at most 15 digits and their place.
+struct NumberText {
+  std::wstring sign;
+  std::wstring digits;
+  int nIntegerDigits = 0;  // before the point, once the power of ten is applied
+
+  // The number with the same digits and this many of them before the point.
+  double WithIntegerDigits(int count) const {
+    const std::wstring text =
+        sign + digits.substr(0, 1) + L"." + digits.substr(1) + L"E+" + std::to_wstring(count - 1);
+    double number = 0;
+    VarR8FromStr(Bstr(text).Get(), kNumberTextLocale, 0, &number);
+    return number;
+  }
+};
+
+std::optional<NumberText> ReadNumberText(double number) {
+  Bstr written;
+  if (FAILED(VarBstrFromR8(number, kNumberTextLocale, 0, written.Put()))) return std::nullopt;
+  const std::wstring_view text = written.View();
+  NumberText read;
+  size_t at = 0;
+  if (text.starts_with(L'-')) read.sign = L"-", ++at;
+  for (bool afterPoint = false; at < text.size() && text[at] != L'E'; ++at) {
+    afterPoint |= text[at] == L'.';
+    if (text[at] == L'.') continue;
+    if (!std::iswdigit(text[at])) return std::nullopt;  // infinity and NaN
+    read.digits += text[at];
+    read.nIntegerDigits += !afterPoint;
+  }
+  if (at < text.size()) read.nIntegerDigits += _wtoi(&text[at + 1]);
+  if (read.digits.empty() || read.digits[0] == L'0') return std::nullopt;
+  return read;
+}
+
+// The most that a pattern can make of a number with this many digits before the point: each
+// character of the pattern stands for one at the most, a separator for up to three, a group of
+// three digits takes a separator, and a percent, a sign, a power of ten or a named format take a
+// few more.
+size_t LongestNumberText(int nIntegerDigits, const std::wstring& pattern) {
+  const auto separators =
+      std::ranges::count_if(pattern, [](wchar_t c) { return c == L',' || c == L'.'; });
+  return pattern.size() + 2 * separators + nIntegerDigits + 2 * (nIntegerDigits / 3) + 32;
+}
+
+// Where `longer` is `shorter` with one block put in, the place of that block.
+std::optional<size_t> InsertionIn(std::wstring_view shorter, std::wstring_view longer) {
+  if (longer.size() <= shorter.size()) return std::nullopt;
+  const size_t growth = longer.size() - shorter.size();
+  const size_t at = std::ranges::mismatch(shorter, longer).in1 - shorter.begin();
+  if (shorter.substr(at) != longer.substr(at + growth)) return std::nullopt;
+  return at;
+}
+
+constexpr int kShortest = 18;  // more than the 15 digits, so that no rounding changes them
+
+// Past the pattern's last placeholders, a larger number of the same digits shows three more zeros,
+// with their separator, in one place. So its text is that of one with fewer zeros, with that group
+// put in as often as needed. A third text checks that the pattern behaves so; until it does, the
+// zeros have not yet filled the placeholders, and the shorter numbers grow.
+Bstr FormatLongNumber(Context& ctx, const Value& value, const NumberText& number,
+                      const std::wstring& pattern) {
+  std::wstring texts[3];
+  const auto formatWith = [&](int nIntegerDigits, std::wstring& text) {
+    OwnedVariant smaller;
+    smaller.vt = VT_R8;
+    smaller.dblVal = number.WithIntegerDigits(nIntegerDigits);
+    return FormatPiece(ctx, smaller, pattern, text);
+  };
+  for (int start = kShortest + (number.nIntegerDigits - kShortest) % 3;
+       start + 6 <= number.nIntegerDigits && LongestNumberText(start + 6, pattern) <= kSafeLength;
+       start += 3) {
+    for (int i = 0; i < 3; ++i) {
+      if (!formatWith(start + 3 * i, texts[i])) return {};
+    }
+    if (texts[1].size() == texts[0].size() && texts[2].size() == texts[0].size()) {
+      // Only the power of ten grows, by a digit or two at the most.
+      if (texts[0].size() + 8 > kSafeLength) break;
+      OwnedVariant whole;
+      value.CopyToVariant(ctx, whole);
+      return PlatformFormat(ctx, whole, pattern);
+    }
+    const std::optional<size_t> at = InsertionIn(texts[0], texts[1]);
+    if (!at) continue;
+    const std::wstring block = texts[1].substr(*at, texts[1].size() - texts[0].size());
+    const auto repeated = [&](int times) {
+      std::wstring text = texts[0].substr(0, *at);
+      for (int i = 0; i < times; ++i) text += block;
+      return text + texts[0].substr(*at);
+    };
+    if (repeated(2) == texts[2]) return Bstr(repeated((number.nIntegerDigits - start) / 3));
+  }
+  return TooLong(ctx, L"Format: the number's text is too long for OLE");
+}
+
+// The placeholders and case marks of a pattern for texts, outside quotes and escapes.
+bool IsTextPattern(std::wstring_view pattern, bool& onlyPlaceholders) {
+  bool any = false;
+  onlyPlaceholders = true;
+  for (size_t at = 0; at < pattern.size(); ++at) {
+    const wchar_t c = pattern[at];
+    if (c == L'"') {
+      at = std::min(pattern.find(L'"', at + 1), pattern.size());
+    } else if (c == L'\\') {
+      ++at;
+    }
+    const bool placeholder = std::wstring_view(L"@&<>!").find(c) != std::wstring_view::npos;
+    any |= placeholder;
+    onlyPlaceholders &= placeholder;
+  }
+  return any;
+}
+
+// A text at least as long as the pattern's placeholders stands whole in them, in the case that
+// the pattern asks for; OLE changes the case of each piece.
+Bstr FormatLongText(Context& ctx, std::wstring_view text, const std::wstring& pattern) {
+  bool onlyPlaceholders = false;
+  IsTextPattern(pattern, onlyPlaceholders);
+  const auto placeholders =
+      std::ranges::count_if(pattern, [](wchar_t c) { return c == L'@' || c == L'&'; });
+  const bool lower = pattern.find(L'<') != std::wstring::npos;
+  const bool upper = pattern.find(L'>') != std::wstring::npos;
+  if (!onlyPlaceholders || (lower && upper) || size_t(placeholders) > text.size())
+    return TooLong(ctx, L"Format: the text is too long for its pattern");
+  if (!lower && !upper) return Bstr(text);
+  constexpr size_t kPiece = 100;
+  std::wstring made;
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    OwnedVariant piece;
+    piece.vt = VT_BSTR;
+    piece.bstrVal = Bstr(text.substr(at, kPiece)).Detach();
+    std::wstring changed;
+    if (!FormatPiece(ctx, piece, lower ? L"<" : L">", changed)) return {};
+    made += changed;
+  }
+  return Bstr(made);
+}
+
+// The number that OLE's formatter would see, when it is one too long for the formatter's buffer.
+std::optional<NumberText> LongNumberIn(const Value& value, const std::wstring& pattern) {
+  double number = 0;
+  if (value.type == VT_R8) {
+    number = value.dblVal;
+  } else if (value.type != VT_BSTR ||
+             FAILED(VarR8FromStr(Bstr(value.View()).Get(), LOCALE_USER_DEFAULT, 0, &number))) {
+    return std::nullopt;
+  }
+  std::optional<NumberText> text = ReadNumberText(number);
+  // Shorter numbers gain nothing from the shorter texts.
+  if (!text || text->nIntegerDigits <= kShortest + 8 ||
+      LongestNumberText(text->nIntegerDigits, pattern) <= kSafeLength)
+    return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern) {
   if (pattern.empty() && IsNumber(value.type)) return Bstr(value.ToString(ctx).View());
+  if (!pattern.empty()) {
+    bool onlyPlaceholders = false;
+    if (value.type == VT_BSTR && value.View().size() > kLongText &&
+        value.View().size() + pattern.size() > kSafeLength &&
+        IsTextPattern(pattern, onlyPlaceholders))
+      return FormatLongText(ctx, value.View(), pattern);
+    if (const auto number = LongNumberIn(value, pattern))
+      return FormatLongNumber(ctx, value, *number, pattern);
+  }
   OwnedVariant variant;
   value.CopyToVariant(ctx, variant);
-  return Formatted(ctx, VarFormat, &variant, Bstr(pattern).Get(), 0, 0);
+  return PlatformFormat(ctx, variant, pattern);
 }
 
 Bstr FormatDateTime(Context& ctx, OwnedVariant& date, int16_t namedFormat) {
