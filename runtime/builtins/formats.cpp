@@ -32,7 +32,7 @@ Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& nu
 // longer text overruns its stack. A text that could be longer is made here from shorter ones that
 // it makes safely.
 constexpr size_t kSafeLength = 255;
-constexpr size_t kLongText = 100;  // shorter texts are left to OLE, as the pattern makes the most
+constexpr size_t kLongText = 100;  // a shorter one is refused with a pattern that makes it long
 constexpr LCID kNumberTextLocale =
     MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
 
@@ -88,14 +88,60 @@ std::optional<NumberText> ReadNumberText(double number) {
   return read;
 }
 
-// The most that a pattern can make of a number with this many digits before the point: each
-// character of the pattern stands for one at the most, a separator for up to three, a group of
-// three digits takes a separator, and a percent, a sign, a power of ten or a named format take a
-// few more.
-size_t LongestNumberText(int nIntegerDigits, const std::wstring& pattern) {
-  const auto separators =
-      std::ranges::count_if(pattern, [](wchar_t c) { return c == L',' || c == L'.'; });
-  return pattern.size() + 2 * separators + nIntegerDigits + 2 * (nIntegerDigits / 3) + 32;
+// The most characters that OLE makes of one character of a pattern: a whole date, a long date,
+// a month's or a day's name, the locale's separators, a percent's two digits, a power of ten.
+size_t LongestPart(wchar_t c) {
+  switch (std::towlower(c)) {
+    case L'c':
+      return 32;
+    case L'd':
+      return 8;
+    case L'm':
+    case L'a':
+    case L't':
+    case L'e':
+      return 4;
+    case L'%':
+    case L',':
+    case L'.':
+    case L'/':
+    case L':':
+      return 3;
+    case L'w':
+    case L'y':
+    case L'q':
+    case L'h':
+    case L'n':
+    case L's':
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+size_t LongestPatternText(std::wstring_view pattern) {
+  size_t most = 0;
+  for (size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern[at] == L'"') {
+      const size_t end = std::min(pattern.find(L'"', at + 1), pattern.size());
+      most += end - at - 1;
+      at = end;
+    } else if (pattern[at] == L'\\') {
+      most += ++at < pattern.size();
+    } else {
+      most += LongestPart(pattern[at]);
+    }
+  }
+  return most;
+}
+
+// What a value adds to its pattern: as a number, its digits with a separator for each three, or
+// else the longest text of a number or a date.
+constexpr size_t kLongestPlainText = 22;  // as "-1.23456789012345E-300"
+
+size_t LongestNumberText(int nIntegerDigits, std::wstring_view pattern) {
+  const size_t digits = std::max(nIntegerDigits, 0);
+  return LongestPatternText(pattern) + kLongestPlainText + digits + 3 * (digits / 3);
 }
 
 // Where `longer` is `shorter` with one block put in, the place of that block.
@@ -191,8 +237,8 @@ Bstr FormatLongText(Context& ctx, std::wstring_view text, const std::wstring& pa
   return Bstr(made);
 }
 
-// The number that OLE's formatter would see, when it is one too long for the formatter's buffer.
-std::optional<NumberText> LongNumberIn(const Value& value, const std::wstring& pattern) {
+// The number that OLE's formatter sees in a value, if it is one that can be long.
+std::optional<NumberText> NumberIn(const Value& value) {
   double number = 0;
   if (value.type == VT_R8) {
     number = value.dblVal;
@@ -200,12 +246,7 @@ std::optional<NumberText> LongNumberIn(const Value& value, const std::wstring& p
              FAILED(VarR8FromStr(Bstr(value.View()).Get(), LOCALE_USER_DEFAULT, 0, &number))) {
     return std::nullopt;
   }
-  std::optional<NumberText> text = ReadNumberText(number);
-  // Shorter numbers gain nothing from the shorter texts.
-  if (!text || text->nIntegerDigits <= kShortest + 8 ||
-      LongestNumberText(text->nIntegerDigits, pattern) <= kSafeLength)
-    return std::nullopt;
-  return text;
+  return ReadNumberText(number);
 }
 
 }  // namespace
@@ -213,13 +254,19 @@ std::optional<NumberText> LongNumberIn(const Value& value, const std::wstring& p
 Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern) {
   if (pattern.empty() && IsNumber(value.type)) return Bstr(value.ToString(ctx).View());
   if (!pattern.empty()) {
+    const std::optional<NumberText> number = NumberIn(value);
     bool onlyPlaceholders = false;
-    if (value.type == VT_BSTR && value.View().size() > kLongText &&
-        value.View().size() + pattern.size() > kSafeLength &&
-        IsTextPattern(pattern, onlyPlaceholders))
-      return FormatLongText(ctx, value.View(), pattern);
-    if (const auto number = LongNumberIn(value, pattern))
-      return FormatLongNumber(ctx, value, *number, pattern);
+    const bool placesText = value.type == VT_BSTR && IsTextPattern(pattern, onlyPlaceholders);
+    // OLE gives back a text that is no number whole, unless the pattern places it.
+    const size_t text = value.type == VT_BSTR && (number || placesText) ? value.View().size() : 0;
+    const size_t longest = text + (number ? LongestNumberText(number->nIntegerDigits, pattern)
+                                          : LongestPatternText(pattern) + kLongestPlainText);
+    if (longest > kSafeLength) {
+      if (placesText && text > kLongText) return FormatLongText(ctx, value.View(), pattern);
+      if (number && number->nIntegerDigits > kShortest + 8)
+        return FormatLongNumber(ctx, value, *number, pattern);
+      return TooLong(ctx, L"Format: the text is too long for OLE's formatter");
+    }
   }
   OwnedVariant variant;
   value.CopyToVariant(ctx, variant);
