@@ -237,11 +237,11 @@ Bstr FormatLongText(Context& ctx, std::wstring_view text, const std::wstring& pa
   return Bstr(made);
 }
 
-// The number that OLE's formatter sees in a value, if it is one that can be long.
-std::optional<NumberText> NumberIn(const Value& value) {
+// The number that OLE's formatter sees in a value.
+std::optional<NumberText> NumberIn(Context& ctx, const Value& value) {
   double number = 0;
-  if (value.type == VT_R8) {
-    number = value.dblVal;
+  if (IsNumber(value.type) || value.type == VT_CY) {
+    number = value.ToDouble(ctx);
   } else if (value.type != VT_BSTR ||
              FAILED(VarR8FromStr(Bstr(value.View()).Get(), LOCALE_USER_DEFAULT, 0, &number))) {
     return std::nullopt;
@@ -254,7 +254,7 @@ std::optional<NumberText> NumberIn(const Value& value) {
 Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern) {
   if (pattern.empty() && IsNumber(value.type)) return Bstr(value.ToString(ctx).View());
   if (!pattern.empty()) {
-    const std::optional<NumberText> number = NumberIn(value);
+    const std::optional<NumberText> number = NumberIn(ctx, value);
     bool onlyPlaceholders = false;
     const bool placesText = value.type == VT_BSTR && IsTextPattern(pattern, onlyPlaceholders);
     // OLE gives back a text that is no number whole, unless the pattern places it.
@@ -263,7 +263,9 @@ Bstr Format(Context& ctx, const Value& value, const std::wstring& pattern) {
                                           : LongestPatternText(pattern) + kLongestPlainText);
     if (longest > kSafeLength) {
       if (placesText && text > kLongText) return FormatLongText(ctx, value.View(), pattern);
-      if (number && number->nIntegerDigits > kShortest + 8)
+      // Only a Double has more digits than OLE holds; a text that is a number becomes one.
+      const bool isDouble = value.type == VT_R8 || value.type == VT_BSTR;
+      if (isDouble && number && number->nIntegerDigits > kShortest + 8)
         return FormatLongNumber(ctx, value, *number, pattern);
       return TooLong(ctx, L"Format: the text is too long for OLE's formatter");
     }
