@@ -23,6 +23,24 @@ bool IsNumber(VARTYPE type) {
   return type == VT_I2 || type == VT_I4 || type == VT_R4 || type == VT_R8 || type == VT_UI1;
 }
 
+// OLE's number formatter overruns a buffer with a text of some 240 digits before the point; from
+// 190 on it refuses one as a type mismatch, and so is a longer one refused before it gets there.
+// The currency and percent formatters refuse far shorter numbers.
+constexpr int kMostLocaleDigits = 189;
+
+bool HasTooManyDigits(const VARIANT& number) {
+  const VARIANT* inner = &number;
+  while (inner->vt == (VT_BYREF | VT_VARIANT) && inner->pvarVal) inner = inner->pvarVal;
+  const BSTR text = inner->vt == VT_BSTR                ? inner->bstrVal
+                    : inner->vt == (VT_BYREF | VT_BSTR) ? *inner->pbstrVal
+                                                        : nullptr;
+  if (!text) return false;
+  BYTE digits[32];
+  NUMPARSE parse{.cDig = std::size(digits), .dwInFlags = NUMPRS_STD};
+  if (FAILED(VarParseNumFromStr(text, LOCALE_USER_DEFAULT, 0, &parse, digits))) return false;
+  return parse.cDig + parse.nPwr10 > kMostLocaleDigits;
+}
+
 Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& number) {
   return Formatted(ctx, format, &number, kLocaleDecimals, kLocaleChoice, kLocaleChoice,
                    kLocaleChoice);
@@ -292,6 +310,10 @@ Bstr FormatCurrency(Context& ctx, OwnedVariant& number) {
 }
 
 Bstr FormatNumber(Context& ctx, OwnedVariant& number) {
+  if (HasTooManyDigits(number)) {
+    ctx.RaiseError(DISP_E_TYPEMISMATCH);
+    return {};
+  }
   return FormatByLocale(ctx, VarFormatNumber, number);
 }
 
