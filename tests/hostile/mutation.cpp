@@ -29,6 +29,7 @@ const std::vector<Line> kFamilies = {
      "Nothing",     "Err",
      "\"\"",        "\"12\"",
      "\"text\"",    "Chr(0)",
+     "\"#,##0%\"",  "\">@;@\"",
      "Space(5000)", "#1/2/2003#",
      "CSng(1.5)",   "CVErr(5)",
      "Array()",     "Array(1, \"a\", Array(2))"},
