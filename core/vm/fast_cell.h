@@ -181,44 +181,23 @@ class FastCell {
 
   static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);
 
-  // Reads a number, or nothing, as a cell holds it. False for any other type.
+  // Reads a number, or nothing, as a cell holds it. False for any other type. Doubles come first
+  // and go as doubles, which the step then reads in one piece.
   static bool ReadNumber(VARTYPE type, const std::byte* at, Variable& cell) {
-    switch (type) {
-      case VT_EMPTY:
-      case VT_NULL:
-        cell.cyVal = 0;
-        return true;
-      case VT_I2:  // a whole number in a cell is always all of lVal
-        cell.lVal = ReadAt<int16_t>(at);
-        return true;
-      case VT_BOOL:
-        cell.lVal = -(ReadAt<int16_t>(at) != 0);
-        return true;
-      case VT_I4:
-      case VT_R4:
-        cell.lVal = ReadAt<int32_t>(at);
-        return true;
-      case VT_R8:
-      case VT_DATE:
-        cell.cyVal = ReadAt<int64_t>(at);
-        return true;
-      default:
-        return false;
-    }
+    if (type == VT_R8 || type == VT_DATE) return cell.dblVal = ReadAt<double>(at), true;
+    if (type == VT_I4 || type == VT_R4) return cell.lVal = ReadAt<int32_t>(at), true;
+    // A whole number in a cell is always all of lVal.
+    if (type == VT_I2) return cell.lVal = ReadAt<int16_t>(at), true;
+    if (type == VT_BOOL) return cell.lVal = -(ReadAt<int16_t>(at) != 0), true;
+    if (type != VT_EMPTY && type != VT_NULL) return false;
+    cell.cyVal = 0;
+    return true;
   }
 
   static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {
-    switch (type) {
-      case VT_I2:
-      case VT_BOOL:
-        return WriteAt(at, static_cast<int16_t>(cell.lVal));
-      case VT_I4:
-      case VT_R4:
-        return WriteAt(at, cell.lVal);
-      case VT_R8:
-      case VT_DATE:
-        return WriteAt(at, cell.cyVal);
-    }
+    if (type == VT_R8 || type == VT_DATE) return WriteAt(at, cell.dblVal);
+    if (type == VT_I4 || type == VT_R4) return WriteAt(at, cell.lVal);
+    if (type == VT_I2 || type == VT_BOOL) return WriteAt(at, static_cast<int16_t>(cell.lVal));
   }
 
   // The data of a record that is the cell's own or an element of an array, or null.
