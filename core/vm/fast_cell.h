@@ -117,7 +117,8 @@ class FastCell {
     VARTYPE fieldType = VT_EMPTY;
   };
 
-  bool LendField(Loan& loan) {
+  // Without `reads` the step only writes the field, which then lends its type but no number.
+  bool LendField(Loan& loan, bool reads = true) {
     loan.pField = nullptr;
     if (!IsField()) return true;
     std::byte* record = RecordData(*m_cell->owner.pCell);
@@ -131,7 +132,8 @@ class FastCell {
       if (!ReadNumber(held, field + kVariantValue, proxy)) return false;
       proxy.vCurrentType = held;
     } else {
-      if (type == VT_EMPTY || type == VT_NULL || !ReadNumber(type, field, proxy)) return false;
+      const bool number = reads ? ReadNumber(type, field, proxy) : IsNumber(type);
+      if (type == VT_EMPTY || type == VT_NULL || !number) return false;
       proxy.vCurrentType = type;
     }
     proxy.dwType = type;
@@ -192,6 +194,11 @@ class FastCell {
     if (type != VT_EMPTY && type != VT_NULL) return false;
     cell.cyVal = 0;
     return true;
+  }
+
+  static bool IsNumber(VARTYPE type) {
+    return type == VT_R8 || type == VT_I4 || type == VT_I2 || type == VT_BOOL || type == VT_R4 ||
+           type == VT_DATE;
   }
 
   static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {

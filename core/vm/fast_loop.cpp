@@ -158,7 +158,7 @@ bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::L
   if (!(a.LendField(loans[0]) && b.LendField(loans[1]))) return false;
   if (dIsA) {
     d = a;
-  } else if (!d.LendField(loans[2])) {
+  } else if (!d.LendField(loans[2], use != FieldUse::Writes)) {
     return false;
   }
   const FastCell::Loan& loan = loans[dIsA ? 0 : 2];
