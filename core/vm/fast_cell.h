@@ -117,7 +117,8 @@ class FastCell {
     VARTYPE fieldType = VT_EMPTY;
   };
 
-  bool LendField(Loan& loan) {
+  // Without `reads` the step only writes the field, which then lends its type but no number.
+  bool LendField(Loan& loan, bool reads = true) {
     loan.pField = nullptr;
     if (!IsField()) return true;
     std::byte* record = RecordData(*m_cell->owner.pCell);
@@ -131,7 +132,8 @@ class FastCell {
       if (!ReadNumber(held, field + kVariantValue, proxy)) return false;
       proxy.vCurrentType = held;
     } else {
-      if (type == VT_EMPTY || type == VT_NULL || !ReadNumber(type, field, proxy)) return false;
+      const bool number = reads ? ReadNumber(type, field, proxy) : IsNumber(type);
+      if (type == VT_EMPTY || type == VT_NULL || !number) return false;
       proxy.vCurrentType = type;
     }
     proxy.dwType = type;
@@ -181,44 +183,28 @@ class FastCell {
 
   static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);
 
-  // Reads a number, or nothing, as a cell holds it. False for any other type.
+  // Reads a number, or nothing, as a cell holds it. False for any other type. Doubles come first
+  // and go as doubles, which the step then reads in one piece.
   static bool ReadNumber(VARTYPE type, const std::byte* at, Variable& cell) {
-    switch (type) {
-      case VT_EMPTY:
-      case VT_NULL:
-        cell.cyVal = 0;
-        return true;
-      case VT_I2:  // a whole number in a cell is always all of lVal
-        cell.lVal = ReadAt<int16_t>(at);
-        return true;
-      case VT_BOOL:
-        cell.lVal = -(ReadAt<int16_t>(at) != 0);
-        return true;
-      case VT_I4:
-      case VT_R4:
-        cell.lVal = ReadAt<int32_t>(at);
-        return true;
-      case VT_R8:
-      case VT_DATE:
-        cell.cyVal = ReadAt<int64_t>(at);
-        return true;
-      default:
-        return false;
-    }
+    if (type == VT_R8 || type == VT_DATE) return cell.dblVal = ReadAt<double>(at), true;
+    if (type == VT_I4 || type == VT_R4) return cell.lVal = ReadAt<int32_t>(at), true;
+    // A whole number in a cell is always all of lVal.
+    if (type == VT_I2) return cell.lVal = ReadAt<int16_t>(at), true;
+    if (type == VT_BOOL) return cell.lVal = -(ReadAt<int16_t>(at) != 0), true;
+    if (type != VT_EMPTY && type != VT_NULL) return false;
+    cell.cyVal = 0;
+    return true;
+  }
+
+  static bool IsNumber(VARTYPE type) {
+    return type == VT_R8 || type == VT_I4 || type == VT_I2 || type == VT_BOOL || type == VT_R4 ||
+           type == VT_DATE;
   }
 
   static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {
-    switch (type) {
-      case VT_I2:
-      case VT_BOOL:
-        return WriteAt(at, static_cast<int16_t>(cell.lVal));
-      case VT_I4:
-      case VT_R4:
-        return WriteAt(at, cell.lVal);
-      case VT_R8:
-      case VT_DATE:
-        return WriteAt(at, cell.cyVal);
-    }
+    if (type == VT_R8 || type == VT_DATE) return WriteAt(at, cell.dblVal);
+    if (type == VT_I4 || type == VT_R4) return WriteAt(at, cell.lVal);
+    if (type == VT_I2 || type == VT_BOOL) return WriteAt(at, static_cast<int16_t>(cell.lVal));
   }
 
   // The data of a record that is the cell's own or an element of an array, or null.

@@ -147,16 +147,25 @@ FieldUse FieldUseOf(Shortcut shortcut) {
   }
 }
 
-// False when a field is an operand of a shortcut that cannot take it. Afterwards the third loan
-// is of the field that the shortcut writes, if any.
-bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans) {
-  loans[2].pField = nullptr;
+// False when a field is an operand of a shortcut that cannot take it. Afterwards `written` is the
+// loan of the field that the shortcut writes, or null.
+bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans,
+                const FastCell::Loan*& written) {
+  written = nullptr;
   if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
-  if (!(a.LendField(loans[0]) && b.LendField(loans[1]) && d.LendField(loans[2]))) return false;
-  if (use == FieldUse::Reads) loans[2].pField = nullptr;
+  // A field that takes the value of a step that reads it, as in x = x + y, lends but once.
+  const bool dIsA = &d.Cell() == &a.Cell();
+  if (!(a.LendField(loans[0]) && b.LendField(loans[1]))) return false;
+  if (dIsA) {
+    d = a;
+  } else if (!d.LendField(loans[2], use != FieldUse::Writes)) {
+    return false;
+  }
+  const FastCell::Loan& loan = loans[dIsA ? 0 : 2];
+  if (use == FieldUse::Writes && loan.pField) written = &loan;
   // A Variant field takes back only a number, so whatever moves anything else into one, such as
   // a text, goes the general way.
-  return !loans[2].pField || loans[2].fieldType != VT_VARIANT || a.IsSimple();
+  return !written || written->fieldType != VT_VARIANT || a.IsSimple();
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
@@ -195,7 +204,8 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 // on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans)) return nullptr;
+  const FastCell::Loan* written = nullptr;
+  if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
   bool holds = false;
   const Step* next = step.pNext;
@@ -262,7 +272,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
       break;
   }
   if (!done) return nullptr;
-  FastCell::Repay(loans[2]);
+  if (written) FastCell::Repay(*written);
   return next;
 }
 
