@@ -430,7 +430,8 @@ HRESULT WINAPI talClearBreakpoint(TalContext context, int piece, int line);
 // Start or resume a run: to the next line of this procedure, to the next line anywhere, or to the
 // next breakpoint. With S_SCRIPT_PAUSED they tell where it stands, otherwise -1 and -1; the
 // pointers may be null. Such a run allows 20 levels of calls and GoSubs. After an error that no
-// handler took it stays at the failing instruction, to be resumed or reset.
+// handler took it stays at the failing instruction, to be resumed or reset. Like talExecute they
+// answer E_SCRIPT_WRONG_STATE before a compile has succeeded.
 HRESULT WINAPI talDebugStep(TalContext context, int* piece, int* line);
 HRESULT WINAPI talDebugStepInto(TalContext context, int* piece, int* line);
 HRESULT WINAPI talDebugGo(TalContext context, int* piece, int* line);
