@@ -200,6 +200,68 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   return fits;
 }
 
+// The shortcuts that work on a, b and d alone, as cases of a switch that has `done`, `holds` and
+// `next`: the loop runs them, and so does a step whose fields have lent it their numbers. A list
+// rather than a function, for the loop must stay one flat switch: a second one, or a call, behind
+// its default costs every step (doubles and compound ran a quarter slower so). An And or Or fed
+// by a comparison jumps as d And True is d, d And False 0, d Or False d and d Or True -1.
+#define TALMIC_OPERAND_SHORTCUTS(step)                                         \
+  case Shortcut::JumpIfFalse:                                                  \
+    done = a.IsWholeOrBoolean();                                               \
+    if (a.Whole() == 0) next = (step).pTarget;                                 \
+    break;                                                                     \
+  case Shortcut::Add:                                                          \
+    done = Arithmetic(a, b, d, std::plus());                                   \
+    break;                                                                     \
+  case Shortcut::Subtract:                                                     \
+    done = Arithmetic(a, b, d, std::minus());                                  \
+    break;                                                                     \
+  case Shortcut::Multiply:                                                     \
+    done = Arithmetic(a, b, d, std::multiplies());                             \
+    break;                                                                     \
+  case Shortcut::Divide:                                                       \
+    done = Divide(a, b, d);                                                    \
+    break;                                                                     \
+  case Shortcut::Remainder:                                                    \
+    done = Remainder(a, b, d);                                                 \
+    break;                                                                     \
+  case Shortcut::And:                                                          \
+    done = Bitwise(a, b, d, std::bit_and());                                   \
+    break;                                                                     \
+  case Shortcut::Or:                                                           \
+    done = Bitwise(a, b, d, std::bit_or());                                    \
+    break;                                                                     \
+  case Shortcut::Not:                                                          \
+    done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());           \
+    break;                                                                     \
+  case Shortcut::Negate:                                                       \
+    done = Negate(a, d);                                                       \
+    break;                                                                     \
+  case Shortcut::Compare:                                                      \
+    done = Compare(a, b, (step).orders, holds) && d.PutWhole(VT_BOOL, -holds); \
+    break;                                                                     \
+  case Shortcut::CompareAndJump:                                               \
+    done = Compare(a, b, (step).orders, holds);                                \
+    if (!holds) next = (step).pTarget;                                         \
+    break;                                                                     \
+  case Shortcut::CompareAndAlsoJump:                                           \
+    done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
+    if (!holds || d.Whole() == 0) next = (step).pTarget;                       \
+    break;                                                                     \
+  case Shortcut::CompareOrElseJump:                                            \
+    done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
+    if (!holds && d.Whole() == 0) next = (step).pTarget;                       \
+    break;                                                                     \
+  case Shortcut::LoadElement:                                                  \
+    done = Load(BaseType(a.Type()), Locate((step), frame, a, b), d);           \
+    break;                                                                     \
+  case Shortcut::BindElement:                                                  \
+    done = Rebind((step), frame, a, b, d);                                     \
+    break;                                                                     \
+  case Shortcut::StoreElement:                                                 \
+    done = Store(BaseType(a.Type()), Locate((step), frame, a, b), d);          \
+    break;
+
 // Runs a step that has fields among a, b and d, which lend it their numbers. Gives the step to go
 // on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
@@ -210,64 +272,10 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   bool holds = false;
   const Step* next = step.pNext;
   switch (step.shortcut) {
-    case Shortcut::JumpIfFalse:
-      done = a.IsWholeOrBoolean();
-      if (a.Whole() == 0) next = step.pTarget;
-      break;
     case Shortcut::Move:
       done = d.Put(a);
       break;
-    case Shortcut::Add:
-      done = Arithmetic(a, b, d, std::plus());
-      break;
-    case Shortcut::Subtract:
-      done = Arithmetic(a, b, d, std::minus());
-      break;
-    case Shortcut::Multiply:
-      done = Arithmetic(a, b, d, std::multiplies());
-      break;
-    case Shortcut::Divide:
-      done = Divide(a, b, d);
-      break;
-    case Shortcut::Remainder:
-      done = Remainder(a, b, d);
-      break;
-    case Shortcut::And:
-      done = Bitwise(a, b, d, std::bit_and());
-      break;
-    case Shortcut::Or:
-      done = Bitwise(a, b, d, std::bit_or());
-      break;
-    case Shortcut::Not:
-      done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());
-      break;
-    case Shortcut::Negate:
-      done = Negate(a, d);
-      break;
-    case Shortcut::Compare:
-      done = Compare(a, b, step.orders, holds) && d.PutWhole(VT_BOOL, -holds);
-      break;
-    case Shortcut::CompareAndJump:
-      done = Compare(a, b, step.orders, holds);
-      if (!holds) next = step.pTarget;
-      break;
-    case Shortcut::CompareAndAlsoJump:
-      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
-      if (!holds || d.Whole() == 0) next = step.pTarget;
-      break;
-    case Shortcut::CompareOrElseJump:
-      done = d.IsWholeOrBoolean() && Compare(a, b, step.orders, holds);
-      if (!holds && d.Whole() == 0) next = step.pTarget;
-      break;
-    case Shortcut::LoadElement:
-      done = Load(BaseType(a.Type()), Locate(step, frame, a, b), d);
-      break;
-    case Shortcut::BindElement:
-      done = Rebind(step, frame, a, b, d);
-      break;
-    case Shortcut::StoreElement:
-      done = Store(BaseType(a.Type()), Locate(step, frame, a, b), d);
-      break;
+      TALMIC_OPERAND_SHORTCUTS(step)
     default:
       break;
   }
@@ -374,59 +382,13 @@ template <bool kYielding>
       case Shortcut::Jump:
         done = true;
         break;
-      case Shortcut::JumpIfFalse:
-        done = a.IsWholeOrBoolean();
-        if (a.Whole() == 0) next = step->pTarget;
-        break;
       case Shortcut::Move:
         done = d.Put(a) || MoveText(a, d);
         break;
       case Shortcut::Clear:
         done = a.Clear();
         break;
-      case Shortcut::Add:
-        done = Arithmetic(a, b, d, std::plus());
-        break;
-      case Shortcut::Subtract:
-        done = Arithmetic(a, b, d, std::minus());
-        break;
-      case Shortcut::Multiply:
-        done = Arithmetic(a, b, d, std::multiplies());
-        break;
-      case Shortcut::Divide:
-        done = Divide(a, b, d);
-        break;
-      case Shortcut::Remainder:
-        done = Remainder(a, b, d);
-        break;
-      case Shortcut::And:
-        done = Bitwise(a, b, d, std::bit_and());
-        break;
-      case Shortcut::Or:
-        done = Bitwise(a, b, d, std::bit_or());
-        break;
-      case Shortcut::Not:
-        done = a.IsWholeOrBoolean() && d.PutWhole(a.Type(), ~a.Whole());
-        break;
-      case Shortcut::Negate:
-        done = Negate(a, d);
-        break;
-      case Shortcut::Compare:
-        done = Compare(a, b, step->orders, holds) && d.PutWhole(VT_BOOL, -holds);
-        break;
-      case Shortcut::CompareAndJump:
-        done = Compare(a, b, step->orders, holds);
-        if (!holds) next = step->pTarget;
-        break;
-      case Shortcut::CompareAndAlsoJump:
-        // d And True is d, and d And False is 0.
-        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
-        if (!holds || d.Whole() == 0) next = step->pTarget;
-        break;
-      case Shortcut::CompareOrElseJump:
-        done = d.IsWholeOrBoolean() && Compare(a, b, step->orders, holds);
-        if (!holds && d.Whole() == 0) next = step->pTarget;
-        break;
+        TALMIC_OPERAND_SHORTCUTS(*step)
       case Shortcut::Next:
         done = yields = Count(a, b, 1, a.Type(), holds);
         if (holds) next = step->pTarget;
@@ -437,15 +399,6 @@ template <bool kYielding>
         if (holds) next = step->pTarget;
         break;
       }
-      case Shortcut::LoadElement:
-        done = Load(BaseType(a.Type()), Locate(*step, frame, a, b), d);
-        break;
-      case Shortcut::BindElement:
-        done = Rebind(*step, frame, a, b, d);
-        break;
-      case Shortcut::StoreElement:
-        done = Store(BaseType(a.Type()), Locate(*step, frame, a, b), d);
-        break;
       case Shortcut::Call:
         if (Variable* callee = Enter(run, *step, frame, maxLevels)) {
           done = yields = true;
@@ -476,6 +429,8 @@ template <bool kYielding>
     step = next;
   }
 }
+
+#undef TALMIC_OPERAND_SHORTCUTS
 
 }  // namespace
 
