@@ -185,6 +185,7 @@ HRESULT BindArrayVar(Context&, Variable& cell, SAFEARRAY** storage) {
 }
 
 HRESULT BindVariantVar(Context& ctx, Variable& cell, VARIANT* storage) {
+  if (!IsVariable(cell)) return DISP_E_TYPEMISMATCH;
   if (cell.GetType() == VT_VARIANT) return BindAs(VT_VARIANT, cell, storage);
   return storage->vt == VT_EMPTY ? S_OK : SetVariantValue(ctx, cell, *storage);
 }

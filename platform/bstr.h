@@ -50,6 +50,13 @@ class Bstr {
     return &m_text;
   }
 
+  // Passes on the answer of a call that wrote through Put(), keeping its text only if it
+  // succeeded: the platform's formatters can fail leaving behind a text that they have freed.
+  HRESULT Kept(HRESULT hr) {
+    if (FAILED(hr)) m_text = nullptr;
+    return hr;
+  }
+
  private:
   BSTR m_text = nullptr;
 };

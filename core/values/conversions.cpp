@@ -76,7 +76,7 @@ Text BytesAsText(const SAFEARRAY* bytes) {
 template <auto Format>
 Text LocaleText(Context& ctx, auto value) {
   Bstr text;
-  ctx.Check(Format(value, 0, 0, text.Put()));
+  ctx.Check(text.Kept(Format(value, 0, 0, text.Put())));
   return Text(std::wstring(text.View()));
 }
 

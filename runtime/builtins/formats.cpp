@@ -15,7 +15,7 @@ constexpr int kLocaleChoice = -2;
 template <typename Formatter, typename... Args>
 Bstr Formatted(Context& ctx, Formatter format, Args... args) {
   Bstr text;
-  ctx.Check(format(args..., 0, text.Put()));
+  ctx.Check(text.Kept(format(args..., 0, text.Put())));
   return text;
 }
 

@@ -13,14 +13,16 @@ constexpr LCID kNumberTextLocale =
 
 Bstr PlatformFormat(Context& ctx, VARIANT& value, const std::wstring& pattern) {
   Bstr text;
-  ctx.Check(VarFormat(&value, Bstr(pattern).Get(), 0, 0, 0, text.Put()));
+  ctx.Check(text.Kept(VarFormat(&value, Bstr(pattern).Get(), 0, 0, 0, text.Put())));
   return text;
 }
 
 // The same for a piece of a longer text, saying whether it was made.
 bool FormatPiece(Context& ctx, VARIANT& value, const std::wstring& pattern, std::wstring& text) {
   Bstr made;
-  if (!ctx.Check(VarFormat(&value, Bstr(pattern).Get(), 0, 0, 0, made.Put()))) return false;
+  if (!ctx.Check(made.Kept(VarFormat(&value, Bstr(pattern).Get(), 0, 0, 0, made.Put())))) {
+    return false;
+  }
   text = made.View();
   return true;
 }
@@ -48,7 +50,9 @@ struct NumberText {
 
 std::optional<NumberText> ReadNumberText(double number) {
   Bstr written;
-  if (FAILED(VarBstrFromR8(number, kNumberTextLocale, 0, written.Put()))) return std::nullopt;
+  if (FAILED(written.Kept(VarBstrFromR8(number, kNumberTextLocale, 0, written.Put())))) {
+    return std::nullopt;
+  }
   const std::wstring_view text = written.View();
   NumberText read;
   size_t at = 0;

@@ -84,6 +84,11 @@ uint64_t DataSize(const SAFEARRAY& array) {
 
 extern "C" __declspec(dllexport) HeapControl* talCheckedHeap() { return &g_control; }
 
+// Texts go back to the heap when they are freed, not to OLE's cache, so that one freed twice is
+// caught at once.
+extern "C" void SetOaNoCache();  // takes nothing, so its calling convention does not matter
+[[maybe_unused]] const bool g_isCacheOff = (SetOaNoCache(), true);
+
 void* operator new(size_t size) { return Allocate(size); }
 void operator delete(void* memory) noexcept { Free(memory); }
 void operator delete(void* memory, size_t) noexcept { Free(memory); }

@@ -80,6 +80,10 @@ TEST_F(Globals, RefuseWhatDoesNotFit) {
   talSetGlobalStringVarA(script, "s", "no number");
   EXPECT_TRUE(FAILED(talGetGlobalIntegerVarA(script, "s", &i)));
   EXPECT_TRUE(FAILED(talSetGlobalLongVarA(script, "Show", 1)));
+  OwnedVariant empty;
+  for (const char* notVariable : {"Show", "Sqr"}) {
+    EXPECT_EQ(talSetGlobalVariantRefA(script, notVariable, &empty), DISP_E_TYPEMISMATCH);
+  }
   EXPECT_TRUE(FAILED(talSetGlobalObjectVarW(script, L"Show", &object)));
   EXPECT_EQ(talCallFunctionA(script, "Show", nullptr, nullptr), S_OK);
 }

@@ -77,6 +77,10 @@ HRESULT LanguageCase::Compile(Script& script) const {
 }
 
 AssertionResult LanguageCase::Check(const Script& script, HRESULT result) const {
+  // A text freed twice, or written past its end, shows here before it brings the host down.
+  if (!HeapValidate(GetProcessHeap(), 0, nullptr)) {
+    return AssertionFailure() << "the process heap is damaged";
+  }
   if (compileErrorLine) return CheckCompileError(*this, script, result);
   const AssertionResult raised = CheckErrors(*this, script, result);
   return raised ? CheckOutput(*this, script) : raised;
