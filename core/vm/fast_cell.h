@@ -143,6 +143,26 @@ class FastCell {
     return true;
   }
 
+  // Where the field's value lies in its record, and its declared type; null when the record is
+  // not there, as after an Erase.
+  std::byte* FieldBytes(VARTYPE& type) const {
+    std::byte* record = RecordData(*m_cell->owner.pCell);
+    type = m_cell->vCurrentType & ~VT_BYREF;
+    return record ? record + m_cell->owner.nAt : nullptr;
+  }
+
+  // Fields lie without padding, so they are read and written byte by byte.
+  template <typename T>
+  static T ReadAt(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  template <typename T>
+  static void WriteAt(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+  }
+
   static void Repay(const Loan& loan) {
     if (!loan.pField) return;
     if (loan.fieldType != VT_VARIANT) return WriteNumber(loan.fieldType, loan.proxy, loan.pField);
@@ -167,18 +187,6 @@ class FastCell {
     if (!IsVariant() || !IsSimple()) return false;
     m_cell->vCurrentType = type;
     return true;
-  }
-
-  // Fields lie without padding, so they are read and written byte by byte.
-  template <typename T>
-  static T ReadAt(const std::byte* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-  }
-  template <typename T>
-  static void WriteAt(std::byte* at, T value) {
-    std::memcpy(at, &value, sizeof value);
   }
 
   static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);

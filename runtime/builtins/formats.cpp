@@ -19,7 +19,13 @@ Bstr Formatted(Context& ctx, Formatter format, Args... args) {
   return text;
 }
 
+// The platform's formatters refuse an array, and keep a copy of it when they do: one holding
+// objects would keep them alive. So an array is refused here, as they would.
 Bstr FormatByLocale(Context& ctx, decltype(&VarFormatNumber) format, VARIANT& number) {
+  if (number.vt & VT_ARRAY) {
+    ctx.RaiseError(DISP_E_TYPEMISMATCH);
+    return {};
+  }
   return Formatted(ctx, format, &number, kLocaleDecimals, kLocaleChoice, kLocaleChoice,
                    kLocaleChoice);
 }

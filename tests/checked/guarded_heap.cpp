@@ -109,6 +109,16 @@ WRAP_IMPORT(BSTR, SysAllocStringByteLen, 8, LPCSTR text, UINT length) {
   return Refuses(length) ? nullptr : RealSysAllocStringByteLen(text, length);
 }
 
+// With OLE's cache off, a text lies in a block of the process heap that starts at its length, so
+// one freed twice is caught here, before the heap gives the block to somebody else.
+WRAP_IMPORT(void, SysFreeString, 4, BSTR text) {
+  if (text && !HeapValidate(GetProcessHeap(), 0, reinterpret_cast<DWORD*>(text) - 1)) {
+    std::fprintf(stderr, "Heap fault: a text was freed twice, or never allocated\n");
+    __builtin_trap();
+  }
+  RealSysFreeString(text);
+}
+
 WRAP_IMPORT(HRESULT, SafeArrayAllocData, 4, SAFEARRAY* array) {
   return Refuses(DataSize(*array)) ? E_OUTOFMEMORY : RealSafeArrayAllocData(array);
 }
