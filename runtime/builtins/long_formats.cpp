@@ -218,6 +218,13 @@ Bstr FormatLongText(Context& ctx, std::wstring_view text, const std::wstring& pa
   return Bstr(made);
 }
 
+// A text that is a number past a Double's range, which OLE's formatter writes in all its digits.
+bool IsNumberPastDouble(const Value& value) {
+  double number = 0;
+  return value.type == VT_BSTR &&
+         VarR8FromStr(Bstr(value.View()).Get(), LOCALE_USER_DEFAULT, 0, &number) == DISP_E_OVERFLOW;
+}
+
 // The number that OLE's formatter sees in a value.
 std::optional<NumberText> NumberIn(Context& ctx, const Value& value) {
   double number = 0;
@@ -241,7 +248,7 @@ std::optional<Bstr> FormatPastPlatformBuffer(Context& ctx, const Value& value,
   const size_t text = value.type == VT_BSTR && (number || placesText) ? value.View().size() : 0;
   const size_t longest = text + (number ? LongestNumberText(number->nIntegerDigits, pattern)
                                         : LongestPatternText(pattern) + kLongestPlainText);
-  if (longest <= kSafeLength) return std::nullopt;
+  if (longest <= kSafeLength && (placesText || !IsNumberPastDouble(value))) return std::nullopt;
   if (placesText && text > kLongText) return FormatLongText(ctx, value.View(), pattern);
   // Only a Double has more digits than OLE holds; a text that is a number becomes one.
   const bool isDouble = value.type == VT_R8 || value.type == VT_BSTR;
