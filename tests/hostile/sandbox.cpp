@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include "core/context.h"
-#include "platform/scope.h"
 #include "tests/checked/guarded_heap.h"
 #include "tests/support/language_case.h"
 
@@ -62,7 +62,8 @@ struct OleBlockCounter : IMallocSpy {
 } g_oleBlocks;
 
 // Wine's VarFormat family forgets a copy of a value that turns out to be no number, as in
-// Format("word", "0.0"). What these built-ins leave on OLE's heap is therefore not counted.
+// Format("word", "0.0"). What these built-ins leave on OLE's heap is therefore not counted; what is
+// freed meanwhile is, for an error there reaches the host, which may free blocks made before.
 constexpr std::wstring_view kLeakInWine[] = {L"Format", L"FormatCurrency", L"FormatNumber",
                                              L"FormatPercent"};
 
@@ -72,8 +73,9 @@ void ExcuseWine(ProcedureDesc& builtin) {
     if (builtin.name != kLeakInWine[kIndex]) return ExcuseWine<kIndex + 1>(builtin);
     static const BuiltinHandler format = builtin.pfnHandler;
     builtin.pfnHandler = [](BuiltinCall& call) {
-      const ScopedValue uncounted(g_oleBlocks.nLive, 0);
+      const long before = g_oleBlocks.nLive;
       format(call);
+      g_oleBlocks.nLive = std::min(g_oleBlocks.nLive, before);
     };
   }
 }
