@@ -143,11 +143,10 @@ class FastCell {
     return true;
   }
 
-  // Where the field's value lies in its record, and its declared type; null when the record is
-  // not there, as after an Erase.
-  std::byte* FieldBytes(VARTYPE& type) const {
+  // Where the number of a Double field lies; null for any other cell, or when the record is gone.
+  std::byte* DoubleField() const {
+    if (!IsField() || m_cell->vCurrentType != (VT_BYREF | VT_R8)) return nullptr;
     std::byte* record = RecordData(*m_cell->owner.pCell);
-    type = m_cell->vCurrentType & ~VT_BYREF;
     return record ? record + m_cell->owner.nAt : nullptr;
   }
 

@@ -262,76 +262,69 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     done = Store(BaseType(a.Type()), Locate((step), frame, a, b), d);          \
     break;
 
-// An operand's Integer, Long or Double, read where it lies: in its cell, or in its record.
-struct Number {
-  bool bWhole = false;
-  int32_t whole = 0;
-  double real = 0;
+// A number as a Double: that of a Double field, or a cell's Integer, Long or Double.
+bool ReadDouble(FastCell operand, double& x) {
+  if (const std::byte* at = operand.DoubleField()) return x = FastCell::ReadAt<double>(at), true;
+  return operand.GetDouble(x);
+}
 
-  double Real() const { return bWhole ? whole : real; }
-};
+bool PutDouble(FastCell d, double x) {
+  if (std::byte* at = d.DoubleField()) return FastCell::WriteAt(at, x), true;
+  return !d.IsField() && d.PutDouble(x);
+}
 
-bool ReadNumber(FastCell operand, Number& n) {
-  if (!operand.IsField()) {
-    if (operand.IsWhole()) return n = {.bWhole = true, .whole = operand.Whole()}, true;
-    return operand.Type() == VT_R8 && (n = {.real = operand.Real()}, true);
+// Arithmetic whose value is a Double. Two whole numbers keep their own arithmetic, with its
+// overflow.
+template <typename Op>
+bool OnDoubles(FastCell a, FastCell b, FastCell d, Op op) {
+  std::byte* const field = a.DoubleField();
+  double x, y;
+  if (field) {
+    x = FastCell::ReadAt<double>(field);
+  } else if (!a.GetDouble(x)) {
+    return false;
   }
-  VARTYPE type;
-  const std::byte* at = operand.FieldBytes(type);
-  if (!at) return false;
-  if (type == VT_R8) return n = {.real = FastCell::ReadAt<double>(at)}, true;
-  if (type == VT_I4) return n = {.bWhole = true, .whole = FastCell::ReadAt<int32_t>(at)}, true;
-  if (type == VT_I2) return n = {.bWhole = true, .whole = FastCell::ReadAt<int16_t>(at)}, true;
-  return false;
+  if (!ReadDouble(b, y) || (a.IsWhole() && b.IsWhole())) return false;
+  // As in x = x + y, where the field is found but once.
+  if (field && &d.Cell() == &a.Cell()) return FastCell::WriteAt(field, op(x, y)), true;
+  return PutDouble(d, op(x, y));
 }
 
-bool PutReal(FastCell d, double x) {
-  if (!d.IsField()) return d.PutDouble(x);
-  VARTYPE type;
-  std::byte* at = d.FieldBytes(type);
-  if (!at || type != VT_R8) return false;
-  FastCell::WriteAt(at, x);
-  return true;
-}
-
-// The commonest work with fields, done where they lie: arithmetic whose value is a Double, the move
-// of a Double, and a comparison that jumps. Null for anything else, which changes nothing.
-const Step* StepOnNumbersInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
-  Number x, y;
+// The commonest work with fields, done where they lie: arithmetic, moves and comparisons that
+// jump, of Double fields and numbers in cells. Null for anything else, which changes nothing.
+const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
+  double x, y;
+  bool done = false;
   switch (step.shortcut) {
     case Shortcut::Move:
-      return ReadNumber(a, x) && !x.bWhole && PutReal(d, x.real) ? step.pNext : nullptr;
+      done = ReadDouble(a, x) && PutDouble(d, x);
+      break;
     case Shortcut::Add:
+      done = OnDoubles(a, b, d, std::plus());
+      break;
     case Shortcut::Subtract:
+      done = OnDoubles(a, b, d, std::minus());
+      break;
     case Shortcut::Multiply:
-    case Shortcut::Divide: {
-      if (!ReadNumber(a, x) || !ReadNumber(b, y)) return nullptr;
-      const bool divides = step.shortcut == Shortcut::Divide;
-      // Whole numbers keep their own arithmetic, with its overflow.
-      if (x.bWhole && y.bWhole && !divides) return nullptr;
-      if (divides && y.Real() == 0) return nullptr;
-      const double value = step.shortcut == Shortcut::Add        ? x.Real() + y.Real()
-                           : step.shortcut == Shortcut::Subtract ? x.Real() - y.Real()
-                           : step.shortcut == Shortcut::Multiply ? x.Real() * y.Real()
-                                                                 : x.Real() / y.Real();
-      return PutReal(d, value) ? step.pNext : nullptr;
-    }
-    case Shortcut::CompareAndJump: {
-      if (!ReadNumber(a, x) || !ReadNumber(b, y)) return nullptr;
-      const Order order =
-          x.bWhole && y.bWhole ? OrderOf(x.whole, y.whole) : OrderOf(x.Real(), y.Real());
-      return step.orders & order ? step.pNext : step.pTarget;
-    }
+      done = OnDoubles(a, b, d, std::multiplies());
+      break;
+    case Shortcut::Divide:
+      done = ReadDouble(a, x) && ReadDouble(b, y) && y != 0 && PutDouble(d, x / y);
+      break;
+    case Shortcut::CompareAndJump:
+      if (!ReadDouble(a, x) || !ReadDouble(b, y)) return nullptr;
+      return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
     default:
-      return nullptr;
+      break;
   }
+  return done ? step.pNext : nullptr;
 }
 
 // Runs a step that has fields among a, b and d, which lend it their numbers unless the step can
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepOnNumbersInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepOnDoublesInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
