@@ -1,5 +1,6 @@
 // Whatever is followed by arguments: calls of procedures, array elements and an object's items.
 
+#include <algorithm>
 #include <ranges>
 
 #include "core/compiler/code_generator.h"
@@ -86,10 +87,86 @@ int CodeGenerator::EmitIndexing(int slot, ParseNode& indexed, ParseNode* argumen
   if (IndexesObject(slot, indexed, use)) return EmitItemCall(slot, arguments, use);
   if (!CheckIndexable(slot, indexed)) return m_ctx.nEmptySlot;
 
+  const int start = m_emit.GetPosition();
   const int count = PushUnnamedArguments(arguments);
+  if (m_store[slot].GetType() == (VT_ARRAY | VT_USERDEFINED)) {
+    return BindRecordElement(slot, start, count);
+  }
   const int element = AddReceiver(m_store[slot].GetBaseType(), m_store[slot].GetRecordType());
   m_emit.Emit(OP_LOAD_ELEMENT, slot, count, element);
   return element;
+}
+
+// As in p(i).x = p(i).x + p(i).v, which binds p(i) but once. Only subscripts that are variables
+// or constants of plain values count, so that naming the element again runs nothing: then
+// nothing but their pushes follows `start`.
+int CodeGenerator::BindRecordElement(int array, int start, int count) {
+  const std::span<const Instruction> code = m_ctx.program.Code();
+  std::vector<uint16_t> subscripts;
+  if (!m_ctx.Failed() && std::ssize(code) == start + count) {
+    for (const Instruction& push : code.subspan(start)) subscripts.push_back(push.a);
+  }
+  if (!std::ranges::all_of(subscripts, [this](int slot) { return IsPlainValue(slot); })) {
+    subscripts.clear();
+  }
+  for (const BoundElement& bound : m_boundElements) {
+    if (bound.nArray != array || bound.subscripts != subscripts || subscripts.empty()) continue;
+    if (!ChangesNothing(bound.nEnd, start)) continue;
+    m_ctx.program.Truncate(start);
+    return bound.nRecord;
+  }
+  const int record = AddReceiver(VT_USERDEFINED, m_store[array].GetRecordType());
+  m_emit.Emit(OP_LOAD_ELEMENT, array, count, record);
+  if (!subscripts.empty()) {
+    m_boundElements.push_back({array, std::move(subscripts), record, m_emit.GetPosition()});
+  }
+  return record;
+}
+
+// True when the code from `from` to `to` changes no variable and runs no code of an object's: it
+// only pushes plain values, loads elements of arrays with them, and works on them in temporaries.
+bool CodeGenerator::ChangesNothing(int from, int to) const {
+  for (const Instruction& in : m_ctx.program.Code().subspan(from, to - from)) {
+    const bool intoTemporary = in.c < m_store.Count() && m_store[in.c].role == Role::Temporary &&
+                               !m_store[in.c].FieldOwner();
+    switch (in.op) {
+      case OP_PUSH:
+        if (!IsPlainValue(in.a)) return false;
+        break;
+      case OP_LOAD_ELEMENT:
+        if (!(m_store[in.a].GetType() & VT_ARRAY)) return false;
+        break;
+      case OP_MOVE:
+        if (in.b != 0 || !intoTemporary || !IsPlainValue(in.a)) return false;
+        break;
+      default: {
+        const bool unary = OperandKindsOf(in.op).b != OperandKind::Source;
+        const bool isOperator = in.op >= OP_ADD && OperandKindsOf(in.op).c == OperandKind::Dest;
+        if (!isOperator || !intoTemporary || !IsPlainValue(in.a)) return false;
+        if (!unary && !IsPlainValue(in.b)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Declared a number, a text, a date or a Boolean, so that it holds no object for an operator to
+// ask for its value.
+bool CodeGenerator::IsPlainValue(int slot) const {
+  if (slot >= m_store.Count()) return false;
+  switch (m_store[slot].GetType()) {
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_BOOL:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The element instructions cope with a Variant that turns out to hold an object, but they know no

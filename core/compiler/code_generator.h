@@ -54,6 +54,16 @@ class CodeGenerator {
     int nCopy;
   };
 
+  // An element of an array of records that the statement being compiled has bound to a
+  // temporary record: the elements that it names again with the same subscripts are that record,
+  // while the code in between can change neither (calls.cpp).
+  struct BoundElement {
+    int nArray;
+    std::vector<uint16_t> subscripts;  // the slots as pushed
+    int nRecord;
+    int nEnd;  // where the code after its load begins
+  };
+
   // The If or Select whose branches are being compiled.
   struct Branches {
     int nEndPiece;
@@ -99,6 +109,9 @@ class CodeGenerator {
   int EmitIndexing(int slot, ParseNode& indexed, ParseNode* arguments, Use use);
   bool IndexesObject(int slot, const ParseNode& indexed, Use use) const;
   bool CheckIndexable(int slot, const ParseNode& indexed);
+  int BindRecordElement(int array, int start, int count);
+  bool ChangesNothing(int from, int to) const;
+  bool IsPlainValue(int slot) const;
   int PushArguments(ParseNode* first, std::span<const Parameter> parameters = {});
   int PushUnnamedArguments(ParseNode* first);
   int TakeResult(int procedure);
@@ -175,6 +188,7 @@ class CodeGenerator {
   bool m_bHasModuleCode = false;
   std::optional<int> m_withSlot;
   std::vector<DialogOperand> m_dialogOperands;
+  std::vector<BoundElement> m_boundElements;
   // The type information of the temporaries that come from the default object's members.
   std::unordered_map<int, CComPtr2<ITypeComp>> m_binders;
 };

@@ -33,6 +33,7 @@ void CodeGenerator::CompileStatement(ParseNode& node) {
   if (!CanDescend(node)) return;
   if (node.nKind == NodeKind::StmtSeq) return CompileStatements(node.pChild);
   const Emitter::Mark mark = m_emit.MarkTemporaries();
+  m_boundElements.clear();
   BeginLine(node);
   DispatchStatement(node);
   m_emit.EmitClearTemporaries(mark);
