@@ -1,6 +1,5 @@
 // Whatever is followed by arguments: calls of procedures, array elements and an object's items.
 
-#include <algorithm>
 #include <ranges>
 
 #include "core/compiler/code_generator.h"
@@ -104,21 +103,29 @@ int CodeGenerator::BindRecordElement(int array, int start, int count) {
   const std::span<const Instruction> code = m_ctx.program.Code();
   std::vector<uint16_t> subscripts;
   if (!m_ctx.Failed() && std::ssize(code) == start + count) {
-    for (const Instruction& push : code.subspan(start)) subscripts.push_back(push.a);
-  }
-  if (!std::ranges::all_of(subscripts, [this](int slot) { return IsPlainValue(slot); })) {
-    subscripts.clear();
+    for (const Instruction& push : code.subspan(start)) {
+      const bool plain =
+          push.op == OP_PUSH && IsPlainValue(push.a) && m_store[push.a].role != Role::Temporary;
+      if (!plain) return BindElementAnew(array, count, {});
+      subscripts.push_back(push.a);
+    }
   }
   for (const BoundElement& bound : m_boundElements) {
-    if (bound.nArray != array || bound.subscripts != subscripts || subscripts.empty()) continue;
-    if (!ChangesNothing(bound.nEnd, start)) continue;
+    const bool same = bound.nArray == array && bound.subscripts == subscripts &&
+                      bound.nPiece == m_ctx.nCurrentPiece && bound.nLine == m_ctx.nLine;
+    if (!same || subscripts.empty() || !ChangesNothing(bound.nEnd, start)) continue;
     m_ctx.program.Truncate(start);
     return bound.nRecord;
   }
+  return BindElementAnew(array, count, std::move(subscripts));
+}
+
+int CodeGenerator::BindElementAnew(int array, int count, std::vector<uint16_t> subscripts) {
   const int record = AddReceiver(VT_USERDEFINED, m_store[array].GetRecordType());
   m_emit.Emit(OP_LOAD_ELEMENT, array, count, record);
   if (!subscripts.empty()) {
-    m_boundElements.push_back({array, std::move(subscripts), record, m_emit.GetPosition()});
+    m_boundElements.push_back({array, std::move(subscripts), record, m_emit.GetPosition(),
+                               m_ctx.nCurrentPiece, m_ctx.nLine});
   }
   return record;
 }

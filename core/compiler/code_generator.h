@@ -55,13 +55,16 @@ class CodeGenerator {
   };
 
   // An element of an array of records that the statement being compiled has bound to a
-  // temporary record: the elements that it names again with the same subscripts are that record,
-  // while the code in between can change neither (calls.cpp).
+  // temporary record: the elements that the line names again with the same subscripts are that
+  // record, while the code in between can change neither (calls.cpp). A line, for Resume Next
+  // goes on at the next one, such as a Select's first Case.
   struct BoundElement {
     int nArray;
     std::vector<uint16_t> subscripts;  // the slots as pushed
     int nRecord;
     int nEnd;  // where the code after its load begins
+    int nPiece;
+    int nLine;
   };
 
   // The If or Select whose branches are being compiled.
@@ -110,6 +113,7 @@ class CodeGenerator {
   bool IndexesObject(int slot, const ParseNode& indexed, Use use) const;
   bool CheckIndexable(int slot, const ParseNode& indexed);
   int BindRecordElement(int array, int start, int count);
+  int BindElementAnew(int array, int count, std::vector<uint16_t> subscripts);
   bool ChangesNothing(int from, int to) const;
   bool IsPlainValue(int slot) const;
   int PushArguments(ParseNode* first, std::span<const Parameter> parameters = {});

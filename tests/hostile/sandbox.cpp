@@ -155,6 +155,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }  // namespace
 
 SandboxedScript::SandboxedScript(DWORD options) : Script(options) {
+  // A text that doubles on every round of a loop would take the test's memory, not the script's.
+  nMaxPrinted = 1 << 20;
   Context& ctx = ContextOf(*this);
   for (int slot = 0; slot < ctx.nFirstUserSlot; ++slot) {
     ProcedureDesc* builtin = ctx.store[slot].GetProcedure();

@@ -12,7 +12,13 @@ std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 ErrorAction CALLBACK Collect(ErrorRecord* record) {
   Script& script = Script::Of(record->context);
   if (record->kind == TAL_KIND_MESSAGE) {
-    script.printed.push_back(TextOrEmpty(record->messageA));
+    std::string line = TextOrEmpty(record->messageA);
+    script.nPrinted += line.size() + 1;
+    if (script.nPrinted <= script.nMaxPrinted) {
+      script.printed.push_back(std::move(line));
+    } else if (script.nPrinted - line.size() - 1 <= script.nMaxPrinted) {
+      script.printed.push_back("(the rest is not kept)");
+    }
     return TAL_ACTION_CONTINUE;
   }
   script.errors.push_back({.hresult = record->hresult,

@@ -1,6 +1,7 @@
 // A script context for tests, driven through the DLL's exports. All text is in the ANSI code page.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class Script {
   ReportedError LastError() const { return errors.empty() ? ReportedError{} : errors.back(); }
 
   std::vector<std::string> printed;
+  size_t nPrinted = 0;            // characters, a line's end counting as one
+  size_t nMaxPrinted = SIZE_MAX;  // of those that `printed` keeps
   std::vector<ReportedError> errors;
   ErrorAction errorAction = TAL_ACTION_CONTINUE;  // The answer to every error.
 
