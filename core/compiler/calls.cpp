@@ -1,5 +1,6 @@
 // Whatever is followed by arguments: calls of procedures, array elements and an object's items.
 
+#include <algorithm>
 #include <ranges>
 
 #include "core/compiler/code_generator.h"
@@ -133,24 +134,30 @@ int CodeGenerator::BindElementAnew(int array, int count, std::vector<uint16_t> s
 // True when the code from `from` to `to` changes no variable and runs no code of an object's: it
 // only pushes plain values, loads elements of arrays with them, and works on them in temporaries.
 bool CodeGenerator::ChangesNothing(int from, int to) const {
+  // Temporaries that the code gave what it made of plain values, which is a number or a text too.
+  std::vector<uint16_t> made;
+  const auto plain = [&](uint16_t slot) {
+    return IsPlainValue(slot) || std::ranges::count(made, slot);
+  };
   for (const Instruction& in : m_ctx.program.Code().subspan(from, to - from)) {
     const bool intoTemporary = in.c < m_store.Count() && m_store[in.c].role == Role::Temporary &&
                                !m_store[in.c].FieldOwner();
     switch (in.op) {
       case OP_PUSH:
-        if (!IsPlainValue(in.a)) return false;
+        if (!plain(in.a)) return false;
         break;
       case OP_LOAD_ELEMENT:
         if (!(m_store[in.a].GetType() & VT_ARRAY)) return false;
         break;
       case OP_MOVE:
-        if (in.b != 0 || !intoTemporary || !IsPlainValue(in.a)) return false;
+        if (in.b != 0 || !intoTemporary || !plain(in.a)) return false;
+        made.push_back(in.c);
         break;
       default: {
         const bool unary = OperandKindsOf(in.op).b != OperandKind::Source;
         const bool isOperator = in.op >= OP_ADD && OperandKindsOf(in.op).c == OperandKind::Dest;
-        if (!isOperator || !intoTemporary || !IsPlainValue(in.a)) return false;
-        if (!unary && !IsPlainValue(in.b)) return false;
+        if (!isOperator || !intoTemporary || !plain(in.a) || (!unary && !plain(in.b))) return false;
+        made.push_back(in.c);
       }
     }
   }
