@@ -143,9 +143,10 @@ class FastCell {
     return true;
   }
 
-  // Where the number of a Double field lies; null for any other cell, or when the record is gone.
-  std::byte* DoubleField() const {
-    if (!IsField() || m_cell->vCurrentType != (VT_BYREF | VT_R8)) return nullptr;
+  // Where the number of a field of that type lies; null for any other cell, or when the record is
+  // gone.
+  std::byte* FieldOf(VARTYPE type) const {
+    if (!IsField() || m_cell->vCurrentType != (VT_BYREF | type)) return nullptr;
     std::byte* record = RecordData(*m_cell->owner.pCell);
     return record ? record + m_cell->owner.nAt : nullptr;
   }

@@ -264,12 +264,12 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 
 // A number as a Double: that of a Double field, or a cell's Integer, Long or Double.
 bool ReadDouble(FastCell operand, double& x) {
-  if (const std::byte* at = operand.DoubleField()) return x = FastCell::ReadAt<double>(at), true;
+  if (const std::byte* at = operand.FieldOf(VT_R8)) return x = FastCell::ReadAt<double>(at), true;
   return operand.GetDouble(x);
 }
 
 bool PutDouble(FastCell d, double x) {
-  if (std::byte* at = d.DoubleField()) return FastCell::WriteAt(at, x), true;
+  if (std::byte* at = d.FieldOf(VT_R8)) return FastCell::WriteAt(at, x), true;
   return !d.IsField() && d.PutDouble(x);
 }
 
@@ -277,7 +277,7 @@ bool PutDouble(FastCell d, double x) {
 // overflow.
 template <typename Op>
 bool OnDoubles(FastCell a, FastCell b, FastCell d, Op op) {
-  std::byte* const field = a.DoubleField();
+  std::byte* const field = a.FieldOf(VT_R8);
   double x, y;
   if (field) {
     x = FastCell::ReadAt<double>(field);
@@ -290,29 +290,76 @@ bool OnDoubles(FastCell a, FastCell b, FastCell d, Op op) {
   return PutDouble(d, op(x, y));
 }
 
+// The Integer or Long of a field or a cell. `wide` tells a Long, or a Variant's Integer, which
+// widens the arithmetic's value to a Long.
+bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
+  if (!operand.IsField()) {
+    wide = operand.Type() == VT_I4 || operand.IsVariant();
+    return operand.IsWhole() && (n = operand.Whole(), true);
+  }
+  wide = true;
+  if (const std::byte* at = operand.FieldOf(VT_I4)) return n = FastCell::ReadAt<int32_t>(at), true;
+  wide = false;
+  if (const std::byte* at = operand.FieldOf(VT_I2)) return n = FastCell::ReadAt<int16_t>(at), true;
+  return false;
+}
+
+// A whole number into a cell, or into a field of a number type. One that is not wide must fit an
+// Integer.
+bool PutWhole(FastCell d, int32_t n, bool wide) {
+  if (!wide && n != static_cast<int16_t>(n)) return false;
+  if (!d.IsField()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
+  if (std::byte* at = d.FieldOf(VT_I4)) return FastCell::WriteAt(at, n), true;
+  if (std::byte* at = d.FieldOf(VT_R8)) return FastCell::WriteAt(at, static_cast<double>(n)), true;
+  std::byte* at = d.FieldOf(VT_I2);
+  const bool fits = at && n == static_cast<int16_t>(n);
+  if (fits) FastCell::WriteAt(at, static_cast<int16_t>(n));
+  return fits;
+}
+
+// The arithmetic of two whole numbers, which wraps as a Long's does.
+template <typename Op>
+bool OnWholes(FastCell a, FastCell b, FastCell d, Op op) {
+  int32_t x, y;
+  bool wideX, wideY;
+  if (!ReadWhole(a, x, wideX) || !ReadWhole(b, y, wideY)) return false;
+  return PutWhole(d, op(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), wideX || wideY);
+}
+
+// As a Double, a number of a field of any of those types, or of a cell.
+bool ReadNumber(FastCell operand, double& x) {
+  int32_t n;
+  bool wide;
+  if (ReadDouble(operand, x)) return true;
+  return ReadWhole(operand, n, wide) && (x = n, true);
+}
+
 // The commonest work with fields, done where they lie: arithmetic, moves and comparisons that
-// jump, of Double fields and numbers in cells. Null for anything else, which changes nothing.
-const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
+// jump, of Integer, Long and Double fields and numbers in cells. Null for anything else, which
+// changes nothing.
+const Step* StepOnNumbersInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
   double x, y;
+  int32_t n;
+  bool wide;
   bool done = false;
   switch (step.shortcut) {
     case Shortcut::Move:
-      done = ReadDouble(a, x) && PutDouble(d, x);
+      done = ReadWhole(a, n, wide) ? PutWhole(d, n, wide) : ReadDouble(a, x) && PutDouble(d, x);
       break;
     case Shortcut::Add:
-      done = OnDoubles(a, b, d, std::plus());
+      done = OnDoubles(a, b, d, std::plus()) || OnWholes(a, b, d, std::plus());
       break;
     case Shortcut::Subtract:
-      done = OnDoubles(a, b, d, std::minus());
+      done = OnDoubles(a, b, d, std::minus()) || OnWholes(a, b, d, std::minus());
       break;
     case Shortcut::Multiply:
-      done = OnDoubles(a, b, d, std::multiplies());
+      done = OnDoubles(a, b, d, std::multiplies()) || OnWholes(a, b, d, std::multiplies());
       break;
     case Shortcut::Divide:
-      done = ReadDouble(a, x) && ReadDouble(b, y) && y != 0 && PutDouble(d, x / y);
+      done = ReadNumber(a, x) && ReadNumber(b, y) && y != 0 && PutDouble(d, x / y);
       break;
     case Shortcut::CompareAndJump:
-      if (!ReadDouble(a, x) || !ReadDouble(b, y)) return nullptr;
+      if (!ReadNumber(a, x) || !ReadNumber(b, y)) return nullptr;
       return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
     default:
       break;
@@ -324,7 +371,7 @@ const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastC
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepOnDoublesInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepOnNumbersInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
