@@ -335,25 +335,56 @@ bool ReadNumber(FastCell operand, double& x) {
 }
 
 // The commonest work with fields, done where they lie: arithmetic, moves and comparisons that
-// jump, of Integer, Long and Double fields and numbers in cells. Null for anything else, which
-// changes nothing.
-const Step* StepOnNumbersInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
+// jump, of Double fields and numbers in cells. Null for anything else, which changes nothing.
+const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
+  double x, y;
+  bool done = false;
+  switch (step.shortcut) {
+    case Shortcut::Move:
+      done = ReadDouble(a, x) && PutDouble(d, x);
+      break;
+    case Shortcut::Add:
+      done = OnDoubles(a, b, d, std::plus());
+      break;
+    case Shortcut::Subtract:
+      done = OnDoubles(a, b, d, std::minus());
+      break;
+    case Shortcut::Multiply:
+      done = OnDoubles(a, b, d, std::multiplies());
+      break;
+    case Shortcut::Divide:
+      done = ReadDouble(a, x) && ReadDouble(b, y) && y != 0 && PutDouble(d, x / y);
+      break;
+    case Shortcut::CompareAndJump:
+      if (!ReadDouble(a, x) || !ReadDouble(b, y)) return nullptr;
+      return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
+    default:
+      break;
+  }
+  return done ? step.pNext : nullptr;
+}
+
+// The same work where an Integer or a Long field takes part, with its own overflow and wrapping.
+// Out of the loop, whose registers are worth more to every other step (all ran a few hundredths
+// slower with this inside).
+[[gnu::flatten, gnu::noinline]] const Step* StepOnWholesInPlace(const Step& step, FastCell a,
+                                                                FastCell b, FastCell d) {
   double x, y;
   int32_t n;
   bool wide;
   bool done = false;
   switch (step.shortcut) {
     case Shortcut::Move:
-      done = ReadWhole(a, n, wide) ? PutWhole(d, n, wide) : ReadDouble(a, x) && PutDouble(d, x);
+      done = ReadWhole(a, n, wide) && PutWhole(d, n, wide);
       break;
     case Shortcut::Add:
-      done = OnDoubles(a, b, d, std::plus()) || OnWholes(a, b, d, std::plus());
+      done = OnWholes(a, b, d, std::plus());
       break;
     case Shortcut::Subtract:
-      done = OnDoubles(a, b, d, std::minus()) || OnWholes(a, b, d, std::minus());
+      done = OnWholes(a, b, d, std::minus());
       break;
     case Shortcut::Multiply:
-      done = OnDoubles(a, b, d, std::multiplies()) || OnWholes(a, b, d, std::multiplies());
+      done = OnWholes(a, b, d, std::multiplies());
       break;
     case Shortcut::Divide:
       done = ReadNumber(a, x) && ReadNumber(b, y) && y != 0 && PutDouble(d, x / y);
@@ -371,7 +402,8 @@ const Step* StepOnNumbersInPlace(const Step& step, FastCell a, FastCell b, FastC
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepOnNumbersInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepOnDoublesInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepOnWholesInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
