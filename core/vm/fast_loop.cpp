@@ -273,23 +273,6 @@ bool PutDouble(FastCell d, double x) {
   return !d.IsField() && d.PutDouble(x);
 }
 
-// Arithmetic whose value is a Double. Two whole numbers keep their own arithmetic, with its
-// overflow.
-template <typename Op>
-bool OnDoubles(FastCell a, FastCell b, FastCell d, Op op) {
-  std::byte* const field = a.FieldOf(VT_R8);
-  double x, y;
-  if (field) {
-    x = FastCell::ReadAt<double>(field);
-  } else if (!a.GetDouble(x)) {
-    return false;
-  }
-  if (!ReadDouble(b, y) || (a.IsWhole() && b.IsWhole())) return false;
-  // As in x = x + y, where the field is found but once.
-  if (field && &d.Cell() == &a.Cell()) return FastCell::WriteAt(field, op(x, y)), true;
-  return PutDouble(d, op(x, y));
-}
-
 // The Integer or Long of a field or a cell. `wide` tells a Long, or a Variant's Integer, which
 // widens the arithmetic's value to a Long.
 bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
@@ -317,46 +300,79 @@ bool PutWhole(FastCell d, int32_t n, bool wide) {
   return fits;
 }
 
-// The arithmetic of two whole numbers, which wraps as a Long's does.
-template <typename Op>
-bool OnWholes(FastCell a, FastCell b, FastCell d, Op op) {
-  int32_t x, y;
-  bool wideX, wideY;
-  if (!ReadWhole(a, x, wideX) || !ReadWhole(b, y, wideY)) return false;
-  return PutWhole(d, op(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), wideX || wideY);
-}
+// The work that a step does in place where Double fields take part, on them and on numbers in
+// cells.
+struct OnDoubles {
+  static bool Read(FastCell operand, double& x) { return ReadDouble(operand, x); }
+  static bool Move(FastCell a, FastCell d) {
+    double x;
+    return ReadDouble(a, x) && PutDouble(d, x);
+  }
 
-// As a Double, a number of a field of any of those types, or of a cell.
-bool ReadNumber(FastCell operand, double& x) {
-  int32_t n;
-  bool wide;
-  if (ReadDouble(operand, x)) return true;
-  return ReadWhole(operand, n, wide) && (x = n, true);
-}
+  // Two whole numbers keep their own arithmetic, with its overflow.
+  template <typename Op>
+  static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
+    std::byte* const field = a.FieldOf(VT_R8);
+    double x, y;
+    if (field) {
+      x = FastCell::ReadAt<double>(field);
+    } else if (!a.GetDouble(x)) {
+      return false;
+    }
+    if (!ReadDouble(b, y) || (a.IsWhole() && b.IsWhole())) return false;
+    // As in x = x + y, where the field is found but once.
+    if (field && &d.Cell() == &a.Cell()) return FastCell::WriteAt(field, op(x, y)), true;
+    return PutDouble(d, op(x, y));
+  }
+};
+
+// The same where Integer and Long fields take part, whose arithmetic wraps as a Long's does.
+struct OnWholes {
+  static bool Read(FastCell operand, double& x) {
+    int32_t n;
+    bool wide;
+    if (ReadDouble(operand, x)) return true;
+    return ReadWhole(operand, n, wide) && (x = n, true);
+  }
+  static bool Move(FastCell a, FastCell d) {
+    int32_t n;
+    bool wide;
+    return ReadWhole(a, n, wide) && PutWhole(d, n, wide);
+  }
+
+  template <typename Op>
+  static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
+    int32_t x, y;
+    bool wideX, wideY;
+    if (!ReadWhole(a, x, wideX) || !ReadWhole(b, y, wideY)) return false;
+    return PutWhole(d, op(static_cast<uint32_t>(x), static_cast<uint32_t>(y)), wideX || wideY);
+  }
+};
 
 // The commonest work with fields, done where they lie: arithmetic, moves and comparisons that
-// jump, of Double fields and numbers in cells. Null for anything else, which changes nothing.
-const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
+// jump. Null for anything else, which changes nothing.
+template <typename Lane>
+const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
   double x, y;
   bool done = false;
   switch (step.shortcut) {
     case Shortcut::Move:
-      done = ReadDouble(a, x) && PutDouble(d, x);
+      done = Lane::Move(a, d);
       break;
     case Shortcut::Add:
-      done = OnDoubles(a, b, d, std::plus());
+      done = Lane::Arithmetic(a, b, d, std::plus());
       break;
     case Shortcut::Subtract:
-      done = OnDoubles(a, b, d, std::minus());
+      done = Lane::Arithmetic(a, b, d, std::minus());
       break;
     case Shortcut::Multiply:
-      done = OnDoubles(a, b, d, std::multiplies());
+      done = Lane::Arithmetic(a, b, d, std::multiplies());
       break;
     case Shortcut::Divide:
-      done = ReadDouble(a, x) && ReadDouble(b, y) && y != 0 && PutDouble(d, x / y);
+      done = Lane::Read(a, x) && Lane::Read(b, y) && y != 0 && PutDouble(d, x / y);
       break;
     case Shortcut::CompareAndJump:
-      if (!ReadDouble(a, x) || !ReadDouble(b, y)) return nullptr;
+      if (!Lane::Read(a, x) || !Lane::Read(b, y)) return nullptr;
       return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
     default:
       break;
@@ -364,45 +380,18 @@ const Step* StepOnDoublesInPlace(const Step& step, FastCell a, FastCell b, FastC
   return done ? step.pNext : nullptr;
 }
 
-// The same work where an Integer or a Long field takes part, with its own overflow and wrapping.
 // Out of the loop, whose registers are worth more to every other step (all ran a few hundredths
 // slower with this inside).
 [[gnu::flatten, gnu::noinline]] const Step* StepOnWholesInPlace(const Step& step, FastCell a,
                                                                 FastCell b, FastCell d) {
-  double x, y;
-  int32_t n;
-  bool wide;
-  bool done = false;
-  switch (step.shortcut) {
-    case Shortcut::Move:
-      done = ReadWhole(a, n, wide) && PutWhole(d, n, wide);
-      break;
-    case Shortcut::Add:
-      done = OnWholes(a, b, d, std::plus());
-      break;
-    case Shortcut::Subtract:
-      done = OnWholes(a, b, d, std::minus());
-      break;
-    case Shortcut::Multiply:
-      done = OnWholes(a, b, d, std::multiplies());
-      break;
-    case Shortcut::Divide:
-      done = ReadNumber(a, x) && ReadNumber(b, y) && y != 0 && PutDouble(d, x / y);
-      break;
-    case Shortcut::CompareAndJump:
-      if (!ReadNumber(a, x) || !ReadNumber(b, y)) return nullptr;
-      return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
-    default:
-      break;
-  }
-  return done ? step.pNext : nullptr;
+  return StepInPlace<OnWholes>(step, a, b, d);
 }
 
 // Runs a step that has fields among a, b and d, which lend it their numbers unless the step can
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepOnDoublesInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
   if (const Step* next = StepOnWholesInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
