@@ -85,10 +85,10 @@ class FastCell {
     return true;
   }
 
-  // Makes a parameter that holds nothing stand for its argument.
+  // Makes a parameter that holds nothing stand for its argument, which may be a field of a record.
   bool BindAlias(FastCell argument) const {
     const Variable& target = argument.Cell();
-    if (!IsSimple() || target.IsBound() || target.pType) return false;
+    if (!IsSimple() || (target.IsBound() && !argument.IsField()) || target.pType) return false;
     if (m_cell->dwType != target.dwType && !IsVariant()) return false;
     m_cell->place = Variable::Place::Alias;
     m_cell->vCurrentType = Variable::kAlias;

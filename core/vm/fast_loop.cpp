@@ -342,6 +342,16 @@ struct OnWholes {
 
   template <typename Op>
   static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
+    // As in n = n + y on a Long field, which is found but once.
+    if (&d.Cell() == &a.Cell()) {
+      if (std::byte* field = a.FieldOf(VT_I4)) {
+        int32_t y;
+        bool wide;
+        if (!ReadWhole(b, y, wide)) return false;
+        const uint32_t x = FastCell::ReadAt<uint32_t>(field);
+        return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y))), true;
+      }
+    }
     int32_t x, y;
     bool wideX, wideY;
     if (!ReadWhole(a, x, wideX) || !ReadWhole(b, y, wideY)) return false;
@@ -411,6 +421,27 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return next;
 }
 
+// The same for a step whose ByRef parameters stand for fields, which only the switch of the loop
+// has seen. Out of line, as the loop has the fields' way once already.
+[[gnu::flatten, gnu::noinline]] const Step* StepWithAliasedFields(const Step& step, Variable* frame,
+                                                                  FastCell a, FastCell b,
+                                                                  FastCell d,
+                                                                  FastCell::Loan* loans) {
+  if (!a.IsField() && !b.IsField() && !d.IsField()) return nullptr;
+  return StepWithFields(step, frame, a, b, d, loans);
+}
+
+// A parameter passed by value takes the number of a field as it takes that of a cell.
+[[gnu::noinline]] bool PutField(FastCell parameter, FastCell argument) {
+  int32_t n;
+  bool wide;
+  double x;
+  if (ReadWhole(argument, n, wide)) return parameter.PutWhole(wide ? VT_I4 : VT_I2, n);
+  if (ReadDouble(argument, x)) return parameter.PutDouble(x);
+  FastCell::Loan loan;
+  return argument.LendField(loan) && parameter.Put(argument);
+}
+
 // These two are out of line, as the loop's own registers are worth more than a call.
 [[gnu::noinline]] bool MoveText(FastCell a, FastCell d) {
   const String* text = a.OwnText();
@@ -437,7 +468,10 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
     const FastCell parameter = callee[cell.nCell];
     const FastCell argument = (operand++)->In(frame).Resolve();
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
-    if (!(copies ? parameter.Put(argument) : parameter.BindAlias(argument))) {
+    const bool passed = !copies               ? parameter.BindAlias(argument)
+                        : !argument.IsField() ? parameter.Put(argument)
+                                              : PutField(parameter, argument);
+    if (!passed) {
       run.levels.pop_back();
       return nullptr;
     }
@@ -547,8 +581,10 @@ template <bool kYielding>
       default:
         __builtin_unreachable();
     }
-    if (!done) [[unlikely]]
-      return step;
+    if (!done) [[unlikely]] {
+      next = step->bHasAlias ? StepWithAliasedFields(*step, frame, a, b, d, run.loans) : nullptr;
+      if (!next) return step;
+    }
     if (kYielding && (yields || next <= step)) {
       run.bYieldDue = true;
       return next;
