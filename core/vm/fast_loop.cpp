@@ -302,6 +302,15 @@ bool PutWhole(FastCell d, int32_t n, bool wide) {
 
 // The work that a step does in place where Double fields take part, on them and on numbers in
 // cells.
+// n = n + y, where n is a Long field and y a whole number in a cell, with the Long's wrapping.
+template <typename Op>
+bool OnLongField(FastCell n, FastCell y, Op op) {
+  std::byte* const field = n.FieldOf(VT_I4);
+  if (!field || !y.IsWhole()) return false;
+  const uint32_t x = FastCell::ReadAt<uint32_t>(field);
+  return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y.Whole()))), true;
+}
+
 struct OnDoubles {
   static bool Read(FastCell operand, double& x) { return ReadDouble(operand, x); }
   static bool Move(FastCell a, FastCell d) {
@@ -317,7 +326,7 @@ struct OnDoubles {
     if (field) {
       x = FastCell::ReadAt<double>(field);
     } else if (!a.GetDouble(x)) {
-      return false;
+      return &d.Cell() == &a.Cell() && OnLongField(a, b, op);
     }
     if (!ReadDouble(b, y) || (a.IsWhole() && b.IsWhole())) return false;
     // As in x = x + y, where the field is found but once.
