@@ -17,8 +17,6 @@ namespace {
 constexpr int kSingleDigits = 6;
 constexpr int kDoubleDigits = 14;
 constexpr int64_t kCurrencyScale = 10000;
-constexpr DATE kFirstDay = -657434;  // 1 January 100
-constexpr DATE kLastDay = 2958465;   // 31 December 9999
 
 template <typename Result>
 Result Refuse(Context& ctx, RuntimeError error) {
@@ -171,8 +169,7 @@ DATE Value::ToDate(Context& ctx) const {
     return isDate ? date : Refuse<DATE>(ctx, RuntimeError::TypeMismatch);
   }
   const DATE date = ToDouble(ctx);
-  const bool fits = date > kFirstDay - 1 && date < kLastDay + 1;
-  return fits ? date : Refuse<DATE>(ctx, RuntimeError::Overflow);
+  return IsDay(date) ? date : Refuse<DATE>(ctx, RuntimeError::Overflow);
 }
 
 bool Value::ToBoolean(Context& ctx) const {

@@ -44,6 +44,11 @@ class Text {
 // until its source changes, which any call into a host or a COM object may bring about.
 //
 // A conversion that fails raises its error in the Context and gives zero or the empty text.
+// The days that a Date holds, the first and the last whole.
+inline constexpr DATE kFirstDay = -657434;  // 1 January 100
+inline constexpr DATE kLastDay = 2958465;   // 31 December 9999
+inline bool IsDay(double x) { return x > kFirstDay - 1 && x < kLastDay + 1; }
+
 struct Value {
   VARTYPE type = VT_EMPTY;  // never VT_VARIANT alone; an array is VT_ARRAY with its element type
   union {

@@ -1,6 +1,7 @@
 // The fast loop's way into a cell: numbers that lie in the cell itself.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +27,12 @@ class FastCell {
   bool IsWholeOrBoolean() const { return IsWhole() || Type() == VT_BOOL; }
 
   int32_t Whole() const { return m_cell->lVal; }
-  double Real() const { return m_cell->dblVal; }
+  double Real() const { return m_cell->dblVal; }  // a Double's or a Date's
+  float Single() const { return std::bit_cast<float>(m_cell->lVal); }
+
+  // Into a cell that holds a number of that type.
+  void PutSingle(float x) const { m_cell->lVal = std::bit_cast<int32_t>(x); }
+  void PutReal(double x) const { m_cell->dblVal = x; }
   SAFEARRAY* OwnArray() const {
     return (Type() & (VT_ARRAY | VT_BYREF)) == VT_ARRAY ? m_cell->parray : nullptr;
   }
@@ -143,12 +149,18 @@ class FastCell {
     return true;
   }
 
+  // The type of a field, and where it lies: null for any other cell, or when the record is gone.
+  VARTYPE FieldType() const { return m_cell->vCurrentType & ~VT_BYREF; }
+  std::byte* FieldData() const {
+    if (!IsField()) return nullptr;
+    std::byte* record = RecordData(*m_cell->owner.pCell);
+    return record ? record + m_cell->owner.nAt : nullptr;
+  }
+
   // Where the number of a field of that type lies; null for any other cell, or when the record is
   // gone.
   std::byte* FieldOf(VARTYPE type) const {
-    if (!IsField() || m_cell->vCurrentType != (VT_BYREF | type)) return nullptr;
-    std::byte* record = RecordData(*m_cell->owner.pCell);
-    return record ? record + m_cell->owner.nAt : nullptr;
+    return IsField() && m_cell->vCurrentType == (VT_BYREF | type) ? FieldData() : nullptr;
   }
 
   // Fields lie without padding, so they are read and written byte by byte.

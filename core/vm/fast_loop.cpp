@@ -2,6 +2,8 @@
 // instruction, with the results of instructions.cpp, and leaves anything else untouched: a miss
 // simply ends the loop at that step.
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 
 #include "core/values/array.h"
@@ -399,11 +401,110 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
   return done ? step.pNext : nullptr;
 }
 
+// A number where Singles or Dates take part, read from a field or a cell of its own type.
+struct Number {
+  VARTYPE type = VT_EMPTY;  // VT_I2, VT_I4, VT_R4, VT_R8 or VT_DATE
+  double x = 0;             // exactly, a Single's too
+
+  // A Variant's arithmetic widens, which the general path sees to.
+  bool Read(FastCell operand) {
+    if (!operand.IsField()) {
+      type = operand.IsVariant() ? VARTYPE{VT_VARIANT} : operand.Type();
+      if (type == VT_R4) return x = operand.Single(), true;
+      if (type == VT_R8 || type == VT_DATE) return x = operand.Real(), true;
+      return operand.IsWhole() && (x = operand.Whole(), true);
+    }
+    const std::byte* at = operand.FieldData();
+    type = operand.FieldType();
+    if (!at) return false;
+    if (type == VT_R4) return x = FastCell::ReadAt<float>(at), true;
+    if (type == VT_R8 || type == VT_DATE) return x = FastCell::ReadAt<double>(at), true;
+    if (type == VT_I4) return x = FastCell::ReadAt<int32_t>(at), true;
+    return type == VT_I2 && (x = FastCell::ReadAt<int16_t>(at), true);
+  }
+
+  // Into a field or a cell of a Single, a Double or a Date, converted as an assignment converts.
+  // False where that would overflow, and for anything else.
+  bool Put(FastCell d) const {
+    const bool isField = d.IsField();
+    std::byte* const at = isField ? d.FieldData() : nullptr;
+    const VARTYPE to = isField ? d.FieldType() : d.IsVariant() ? VARTYPE{VT_VARIANT} : d.Type();
+    if (isField && !at) return false;
+    if (to == VT_R4) {
+      if (!(std::fabs(x) <= FLT_MAX)) return false;
+      if (isField) return FastCell::WriteAt(at, static_cast<float>(x)), true;
+      return d.PutSingle(static_cast<float>(x)), true;
+    }
+    if (to == VT_DATE && !IsDay(x)) return false;
+    if (to != VT_R8 && to != VT_DATE) return false;
+    if (isField) return FastCell::WriteAt(at, x), true;
+    return d.PutReal(x), true;
+  }
+};
+
+// The arithmetic of Singles and Dates: in the wider type of the two, a Single's in Doubles of
+// Singles, and a date moved by a number of days is a date. Whole numbers alone are not for here.
+template <typename Op>
+bool SingleOrDateArithmetic(FastCell a, FastCell b, FastCell d, bool subtracts, Op op) {
+  Number x, y, result;
+  if (!x.Read(a) || !y.Read(b)) return false;
+  switch (std::max(x.type, y.type)) {
+    case VT_R4:
+      result.x = op(static_cast<double>(static_cast<float>(x.x)),
+                    static_cast<double>(static_cast<float>(y.x)));
+      if (!(std::fabs(result.x) <= FLT_MAX)) return false;
+      result = {VT_R4, static_cast<float>(result.x)};
+      break;
+    case VT_R8:
+      result = {VT_R8, op(x.x, y.x)};
+      break;
+    case VT_DATE:
+      result = {VT_DATE, op(x.x, y.x)};
+      if (subtracts && y.type == VT_DATE) result.type = VT_R8;  // the days between two dates
+      if (result.type == VT_DATE && !IsDay(result.x)) return false;
+      break;
+    default:
+      return false;
+  }
+  return result.Put(d);
+}
+
+// Arithmetic, moves and comparisons that jump, where Singles or Dates take part. Null for anything
+// else, which changes nothing.
+const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, FastCell d) {
+  Number x, y;
+  bool done = false;
+  switch (step.shortcut) {
+    case Shortcut::Move:
+      done = x.Read(a) && x.Put(d);
+      break;
+    case Shortcut::Add:
+      done = SingleOrDateArithmetic(a, b, d, false, std::plus());
+      break;
+    case Shortcut::Subtract:
+      done = SingleOrDateArithmetic(a, b, d, true, std::minus());
+      break;
+    case Shortcut::Multiply:
+      done = SingleOrDateArithmetic(a, b, d, false, std::multiplies());
+      break;
+    case Shortcut::Divide:
+      done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x}.Put(d);
+      break;
+    case Shortcut::CompareAndJump:
+      if (!x.Read(a) || !y.Read(b)) return nullptr;
+      return step.orders & OrderOf(x.x, y.x) ? step.pNext : step.pTarget;
+    default:
+      break;
+  }
+  return done ? step.pNext : nullptr;
+}
+
 // Out of the loop, whose registers are worth more to every other step (all ran a few hundredths
-// slower with this inside).
-[[gnu::flatten, gnu::noinline]] const Step* StepOnWholesInPlace(const Step& step, FastCell a,
-                                                                FastCell b, FastCell d) {
-  return StepInPlace<OnWholes>(step, a, b, d);
+// slower with the whole numbers' lane inside).
+[[gnu::flatten, gnu::noinline]] const Step* StepOnOtherNumbersInPlace(const Step& step, FastCell a,
+                                                                      FastCell b, FastCell d) {
+  if (const Step* next = StepInPlace<OnWholes>(step, a, b, d)) return next;
+  return StepOnSinglesAndDates(step, a, b, d);
 }
 
 // Runs a step that has fields among a, b and d, which lend it their numbers unless the step can
@@ -411,7 +512,7 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
   if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
-  if (const Step* next = StepOnWholesInPlace(step, a, b, d)) return next;
+  if (const Step* next = StepOnOtherNumbersInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
@@ -430,14 +531,14 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return next;
 }
 
-// The same for a step whose ByRef parameters stand for fields, which only the switch of the loop
-// has seen. Out of line, as the loop has the fields' way once already.
-[[gnu::flatten, gnu::noinline]] const Step* StepWithAliasedFields(const Step& step, Variable* frame,
-                                                                  FastCell a, FastCell b,
-                                                                  FastCell d,
-                                                                  FastCell::Loan* loans) {
-  if (!a.IsField() && !b.IsField() && !d.IsField()) return nullptr;
-  return StepWithFields(step, frame, a, b, d, loans);
+// Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for fields,
+// which only the switch has seen, or one on Singles and Dates in cells. Out of line, as the loop
+// has the fields' way once already.
+[[gnu::flatten, gnu::noinline]] const Step* StepAfterMiss(const Step& step, Variable* frame,
+                                                          FastCell a, FastCell b, FastCell d,
+                                                          FastCell::Loan* loans) {
+  if (!a.IsField() && !b.IsField() && !d.IsField()) return StepOnSinglesAndDates(step, a, b, d);
+  return step.bHasAlias ? StepWithFields(step, frame, a, b, d, loans) : nullptr;
 }
 
 // A parameter passed by value takes the number of a field as it takes that of a cell.
@@ -591,7 +692,7 @@ template <bool kYielding>
         __builtin_unreachable();
     }
     if (!done) [[unlikely]] {
-      next = step->bHasAlias ? StepWithAliasedFields(*step, frame, a, b, d, run.loans) : nullptr;
+      next = StepAfterMiss(*step, frame, a, b, d, run.loans);
       if (!next) return step;
     }
     if (kYielding && (yields || next <= step)) {
