@@ -30,9 +30,13 @@ class FastCell {
   double Real() const { return m_cell->dblVal; }  // a Double's or a Date's
   float Single() const { return std::bit_cast<float>(m_cell->lVal); }
 
-  // Into a cell that holds a number of that type.
-  void PutSingle(float x) const { m_cell->lVal = std::bit_cast<int32_t>(x); }
-  void PutReal(double x) const { m_cell->dblVal = x; }
+  // Into a cell of that type, VT_R4, VT_R8 or VT_DATE, or a Variant that holds no object, array or
+  // text. A Single must fit.
+  bool PutReal(VARTYPE type, double x) const {
+    if (!Becomes(type)) return false;
+    if (type == VT_R4) return m_cell->lVal = std::bit_cast<int32_t>(static_cast<float>(x)), true;
+    return m_cell->dblVal = x, true;
+  }
   SAFEARRAY* OwnArray() const {
     return (Type() & (VT_ARRAY | VT_BYREF)) == VT_ARRAY ? m_cell->parray : nullptr;
   }

@@ -405,40 +405,49 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
 struct Number {
   VARTYPE type = VT_EMPTY;  // VT_I2, VT_I4, VT_R4, VT_R8 or VT_DATE
   double x = 0;             // exactly, a Single's too
+  bool widens = false;      // a Variant's, whose arithmetic widens a Single to a Double
 
-  // A Variant's arithmetic widens, which the general path sees to.
   bool Read(FastCell operand) {
-    if (!operand.IsField()) {
-      type = operand.IsVariant() ? VARTYPE{VT_VARIANT} : operand.Type();
-      if (type == VT_R4) return x = operand.Single(), true;
-      if (type == VT_R8 || type == VT_DATE) return x = operand.Real(), true;
-      return operand.IsWhole() && (x = operand.Whole(), true);
+    const std::byte* at = nullptr;
+    if (operand.IsField()) {
+      at = operand.FieldData();
+      type = operand.FieldType();
+      if (!at) return false;
+    } else {
+      widens = operand.IsVariant();
+      type = operand.Type();
+      if (widens && !operand.IsSimple()) return false;
     }
-    const std::byte* at = operand.FieldData();
-    type = operand.FieldType();
-    if (!at) return false;
-    if (type == VT_R4) return x = FastCell::ReadAt<float>(at), true;
-    if (type == VT_R8 || type == VT_DATE) return x = FastCell::ReadAt<double>(at), true;
-    if (type == VT_I4) return x = FastCell::ReadAt<int32_t>(at), true;
-    return type == VT_I2 && (x = FastCell::ReadAt<int16_t>(at), true);
+    switch (type) {
+      case VT_I2:
+        return x = at ? FastCell::ReadAt<int16_t>(at) : operand.Whole(), true;
+      case VT_I4:
+        return x = at ? FastCell::ReadAt<int32_t>(at) : operand.Whole(), true;
+      case VT_R4:
+        return x = at ? FastCell::ReadAt<float>(at) : operand.Single(), true;
+      case VT_R8:
+      case VT_DATE:
+        return x = at ? FastCell::ReadAt<double>(at) : operand.Real(), true;
+    }
+    return false;
   }
 
-  // Into a field or a cell of a Single, a Double or a Date, converted as an assignment converts.
-  // False where that would overflow, and for anything else.
+  // Into a field or a cell of a Single, a Double or a Date, converted as an assignment converts, or
+  // as it is into a Variant. False where that would overflow, and for anything else.
   bool Put(FastCell d) const {
-    const bool isField = d.IsField();
-    std::byte* const at = isField ? d.FieldData() : nullptr;
-    const VARTYPE to = isField ? d.FieldType() : d.IsVariant() ? VARTYPE{VT_VARIANT} : d.Type();
-    if (isField && !at) return false;
-    if (to == VT_R4) {
-      if (!(std::fabs(x) <= FLT_MAX)) return false;
-      if (isField) return FastCell::WriteAt(at, static_cast<float>(x)), true;
-      return d.PutSingle(static_cast<float>(x)), true;
+    std::byte* at = nullptr;
+    VARTYPE to = d.IsVariant() ? type : d.Type();
+    if (d.IsField()) {
+      at = d.FieldData();
+      to = d.FieldType();
+      if (!at) return false;
     }
+    if (to == VT_R4 && !(std::fabs(x) <= FLT_MAX)) return false;
     if (to == VT_DATE && !IsDay(x)) return false;
-    if (to != VT_R8 && to != VT_DATE) return false;
-    if (isField) return FastCell::WriteAt(at, x), true;
-    return d.PutReal(x), true;
+    if (to != VT_R4 && to != VT_R8 && to != VT_DATE) return false;
+    if (!at) return d.PutReal(to, x);
+    if (to == VT_R4) return FastCell::WriteAt(at, static_cast<float>(x)), true;
+    return FastCell::WriteAt(at, x), true;
   }
 };
 
@@ -452,8 +461,13 @@ bool SingleOrDateArithmetic(FastCell a, FastCell b, FastCell d, bool subtracts, 
     case VT_R4:
       result.x = op(static_cast<double>(static_cast<float>(x.x)),
                     static_cast<double>(static_cast<float>(y.x)));
-      if (!(std::fabs(result.x) <= FLT_MAX)) return false;
-      result = {VT_R4, static_cast<float>(result.x)};
+      if (x.widens || y.widens) {
+        result.type = VT_R8;
+      } else if (std::fabs(result.x) <= FLT_MAX) {
+        result = {VT_R4, static_cast<float>(result.x)};
+      } else {
+        return false;
+      }
       break;
     case VT_R8:
       result = {VT_R8, op(x.x, y.x)};
@@ -488,7 +502,7 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
       done = SingleOrDateArithmetic(a, b, d, false, std::multiplies());
       break;
     case Shortcut::Divide:
-      done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x}.Put(d);
+      done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x, false}.Put(d);
       break;
     case Shortcut::CompareAndJump:
       if (!x.Read(a) || !y.Read(b)) return nullptr;
