@@ -129,9 +129,9 @@ struct Argument<std::wstring_view> : PlainArgument<std::wstring_view, VT_BSTR> {
   }
 
   bool LoadDirectly(FastCell cell) {
-    const String* own = cell.OwnText();
-    if (own) value = own->View();
-    return own;
+    const std::optional<std::wstring_view> text = cell.TextView();
+    if (text) value = *text;
+    return text.has_value();
   }
 
   std::optional<Text> text;

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "core/values/array.h"
 #include "core/values/record.h"
 #include "core/values/variable.h"
+#include "platform/bstr.h"
 
 namespace talmic {
 
@@ -43,6 +46,15 @@ class FastCell {
 
   const String* OwnText() const {
     return Type() == VT_BSTR && !m_cell->nFixedLength ? &m_cell->text : nullptr;
+  }
+
+  // The characters of a String of the cell's own or of a String field, which are good until either
+  // changes; none for any other cell.
+  std::optional<std::wstring_view> TextView() const {
+    if (const String* own = OwnText()) return own->View();
+    if (Type() != (VT_BYREF | VT_BSTR) || !IsField()) return std::nullopt;
+    const std::byte* at = FieldData();
+    return at ? std::optional(BstrView(ReadAt<BSTR>(at))) : std::nullopt;
   }
 
   bool GetDouble(double& x) const {

@@ -58,18 +58,19 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
 }
 
-// Runs a comparison of two texts of their own, and gives where it leads; null for any other step.
-// The loop leaves these alone: a call there would keep the truth of every comparison in memory.
+// Runs a comparison of two texts, of cells or of String fields, and gives where it leads; null for
+// any other step. The loop leaves these alone: a call there would keep the truth of every
+// comparison in memory.
 [[gnu::noinline]] const Step* CompareTexts(Run& run, const Step& step) {
   if (step.shortcut != Shortcut::Compare && step.shortcut != Shortcut::CompareAndJump) {
     return nullptr;
   }
   Variable* const frame = run.Top().pFrame;
-  const String* left = FastCell(step.a.In(frame).Resolve()).OwnText();
-  const String* right = FastCell(step.b.In(frame).Resolve()).OwnText();
+  const std::optional<std::wstring_view> left = FastCell(step.a.In(frame).Resolve()).TextView();
+  const std::optional<std::wstring_view> right = FastCell(step.b.In(frame).Resolve()).TextView();
   if (!left || !right) return nullptr;
 
-  const bool holds = step.orders & OrderOf(CompareNoCase(left->View(), right->View()), 0);
+  const bool holds = step.orders & OrderOf(CompareNoCase(*left, *right), 0);
   if (step.shortcut == Shortcut::CompareAndJump) return holds ? step.pNext : step.pTarget;
   return FastCell(step.d.In(frame).Resolve()).PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
 }

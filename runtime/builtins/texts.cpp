@@ -80,11 +80,10 @@ bool FindDirectly(Arguments args, Variable& result) {
   const bool hasStart = args.size() == 3;
   const FastCell start = *args[0];
   if (hasStart && (!start.IsWhole() || start.Whole() < 1)) return false;
-  const String* text = FastCell(*args[hasStart]).OwnText();
-  const String* part = FastCell(*args[hasStart + 1]).OwnText();
+  const std::optional<std::wstring_view> text = FastCell(*args[hasStart]).TextView();
+  const std::optional<std::wstring_view> part = FastCell(*args[hasStart + 1]).TextView();
   return text && part &&
-         FastCell(result).PutWhole(VT_I4,
-                                   Find(text->View(), part->View(), hasStart ? start.Whole() : 1));
+         FastCell(result).PutWhole(VT_I4, Find(*text, *part, hasStart ? start.Whole() : 1));
 }
 
 }  // namespace talmic::builtins

@@ -70,10 +70,10 @@ std::wstring_view TypeName(const Value& value) {
   return L"Unrecognized type";
 }
 
-// Len of a String or of a Variant that holds one.
+// Len of a String, of a Variant that holds one, or of a String field.
 std::optional<int32_t> LengthOfText(Variable* cell) {
-  const String* text = cell ? FastCell(*cell).OwnText() : nullptr;
-  return text ? std::optional<int32_t>(text->Length()) : std::nullopt;
+  const std::optional<std::wstring_view> text = cell ? FastCell(*cell).TextView() : std::nullopt;
+  return text ? std::optional<int32_t>(text->size()) : std::nullopt;
 }
 
 int32_t Len(Context& ctx, Variable* cell) {
