@@ -52,8 +52,10 @@ class FastCell {
   // changes; none for any other cell.
   std::optional<std::wstring_view> TextView() const {
     if (const String* own = OwnText()) return own->View();
-    if (Type() != (VT_BYREF | VT_BSTR) || !IsField()) return std::nullopt;
-    const std::byte* at = FieldData();
+    if (Type() != (VT_BYREF | VT_BSTR) || m_cell->place != Variable::Place::Field) {
+      return std::nullopt;
+    }
+    const std::byte* at = PartData();
     return at ? std::optional(BstrView(ReadAt<BSTR>(at))) : std::nullopt;
   }
 
@@ -107,79 +109,94 @@ class FastCell {
     return true;
   }
 
-  // Makes a parameter that holds nothing stand for its argument, which may be a field of a record.
+  // Makes a parameter that holds nothing stand for its argument, which may be a part, or a record
+  // of the parameter's type.
   bool BindAlias(FastCell argument) const {
     const Variable& target = argument.Cell();
-    if (!IsSimple() || (target.IsBound() && !argument.IsField()) || target.pType) return false;
-    if (m_cell->dwType != target.dwType && !IsVariant()) return false;
+    const bool isRecord = target.pType != nullptr;
+    const bool holdsNothing = IsSimple() || (Type() == VT_USERDEFINED && !m_cell->pRecord);
+    if (!holdsNothing || m_cell->pType != target.pType) return false;
+    if (target.IsBound() && !argument.IsPart() && !isRecord) return false;
+    const VARTYPE given = argument.IsPart() || isRecord ? target.StoredType() : target.dwType;
+    if (m_cell->dwType != given && !IsVariant()) return false;
     m_cell->place = Variable::Place::Alias;
     m_cell->vCurrentType = Variable::kAlias;
     m_cell->owner.pCell = &argument.Cell();
     return true;
   }
 
-  // Makes a record that stands for an element of `array` stand for the element `index` instead,
-  // which must exist. The general path binds the record the first time.
+  // Makes a cell that stands for an element of `array` stand for the element `index` instead, which
+  // must exist. The general path binds the cell the first time.
   bool RebindElement(FastCell array, size_t index) const {
-    Variable& record = *m_cell;
-    const bool same = record.dwType == VT_USERDEFINED && record.place == Variable::Place::Element &&
-                      record.owner.pCell == array.m_cell && record.pType == array.m_cell->pType;
+    Variable& cell = *m_cell;
+    const Variable& owner = *array.m_cell;
+    const bool same = cell.place == Variable::Place::Element && cell.owner.pCell == &owner &&
+                      cell.pType == owner.pType &&
+                      (cell.dwType == VT_USERDEFINED ||
+                       (VT_ARRAY | cell.vCurrentType) == (VT_BYREF | owner.vCurrentType));
     if (!same) return false;
-    record.owner.nAt = index;
+    cell.owner.nAt = index;
     return true;
   }
 
-  bool IsField() const { return m_cell->place == Variable::Place::Field; }
+  // A part is a field of a record, or an element of an array that holds no records: a cell whose
+  // value lies in the memory of another.
+  bool IsPart() const {
+    return m_cell->place == Variable::Place::Field ||
+           (m_cell->place == Variable::Place::Element &&
+            m_cell->vCurrentType != (VT_BYREF | VT_USERDEFINED));
+  }
 
-  // A field of a record lends its number to the loan's proxy, which then stands in for the field
-  // until Repay() puts the number back. Any other cell stays as it is.
+  // A part lends its number to the loan's proxy, which then stands in for the part until Repay()
+  // puts the number back. Any other cell stays as it is.
   struct Loan {
     Variable proxy;
-    std::byte* pField = nullptr;
-    VARTYPE fieldType = VT_EMPTY;
+    std::byte* pPart = nullptr;
+    VARTYPE partType = VT_EMPTY;
   };
 
-  // Without `reads` the step only writes the field, which then lends its type but no number.
-  bool LendField(Loan& loan, bool reads = true) {
-    loan.pField = nullptr;
-    if (!IsField()) return true;
-    std::byte* record = RecordData(*m_cell->owner.pCell);
-    if (!record) return false;
+  // Without `reads` the step only writes the part, which then lends its type but no number.
+  bool LendPart(Loan& loan, bool reads = true) {
+    loan.pPart = nullptr;
+    if (!IsPart()) return true;
+    std::byte* const part = PartData();
+    if (!part) return false;
 
-    std::byte* field = record + m_cell->owner.nAt;
-    const VARTYPE type = m_cell->vCurrentType & ~VT_BYREF;
+    const VARTYPE type = PartType();
     Variable& proxy = loan.proxy;
     if (type == VT_VARIANT) {
-      const VARTYPE held = ReadAt<VARTYPE>(field);
-      if (!ReadNumber(held, field + kVariantValue, proxy)) return false;
+      const VARTYPE held = ReadAt<VARTYPE>(part);
+      if (!ReadNumber(held, part + kVariantValue, proxy)) return false;
       proxy.vCurrentType = held;
     } else {
-      const bool number = reads ? ReadNumber(type, field, proxy) : IsNumber(type);
+      const bool number = reads ? ReadNumber(type, part, proxy) : IsNumber(type);
       if (type == VT_EMPTY || type == VT_NULL || !number) return false;
       proxy.vCurrentType = type;
     }
     proxy.dwType = type;
-    loan.pField = field;
-    loan.fieldType = type;
+    loan.pPart = part;
+    loan.partType = type;
     m_cell = &proxy;
     return true;
   }
 
-  // The type of a field, and where it lies: null for any other cell, or when the record is gone.
-  VARTYPE FieldType() const { return m_cell->vCurrentType & ~VT_BYREF; }
-  std::byte* FieldData() const {
-    if (!IsField()) return nullptr;
+  // The type of a part, and where it lies: null for any other cell, or when the record or the
+  // element is gone.
+  VARTYPE PartType() const { return m_cell->vCurrentType & ~VT_BYREF; }
+  std::byte* PartData() const {
+    if (m_cell->place == Variable::Place::Element) return IsPart() ? ElementData(*m_cell) : nullptr;
+    if (!IsPart()) return nullptr;
     std::byte* record = RecordData(*m_cell->owner.pCell);
     return record ? record + m_cell->owner.nAt : nullptr;
   }
 
-  // Where the number of a field of that type lies; null for any other cell, or when the record is
-  // gone.
-  std::byte* FieldOf(VARTYPE type) const {
-    return IsField() && m_cell->vCurrentType == (VT_BYREF | type) ? FieldData() : nullptr;
+  // Where the number of a part of that type lies; null for any other cell, or when the record or
+  // the element is gone.
+  std::byte* PartOf(VARTYPE type) const {
+    return IsPart() && m_cell->vCurrentType == (VT_BYREF | type) ? PartData() : nullptr;
   }
 
-  // Fields lie without padding, so they are read and written byte by byte.
+  // Fields lie without padding, so parts are read and written byte by byte.
   template <typename T>
   static T ReadAt(const std::byte* at) {
     T value;
@@ -192,10 +209,10 @@ class FastCell {
   }
 
   static void Repay(const Loan& loan) {
-    if (!loan.pField) return;
-    if (loan.fieldType != VT_VARIANT) return WriteNumber(loan.fieldType, loan.proxy, loan.pField);
-    WriteAt(loan.pField, loan.proxy.vCurrentType);
-    WriteNumber(loan.proxy.vCurrentType, loan.proxy, loan.pField + kVariantValue);
+    if (!loan.pPart) return;
+    if (loan.partType != VT_VARIANT) return WriteNumber(loan.partType, loan.proxy, loan.pPart);
+    WriteAt(loan.pPart, loan.proxy.vCurrentType);
+    WriteNumber(loan.proxy.vCurrentType, loan.proxy, loan.pPart + kVariantValue);
   }
 
   // Clears the cell, unless that could release an object.
@@ -243,6 +260,23 @@ class FastCell {
     if (type == VT_I2 || type == VT_BOOL) return WriteAt(at, static_cast<int16_t>(cell.lVal));
   }
 
+  // The number of elements, without a call for the commonest shape.
+  static size_t CountOf(const SAFEARRAY* shape) {
+    return shape && shape->cDims == 1 && shape->pvData ? shape->rgsabound[0].cElements
+                                                       : ElementCount(shape);
+  }
+
+  // The element that a cell of a number, a text or a Variant stands for, or null when it is gone.
+  static std::byte* ElementData(const Variable& cell) {
+    const Variable& array = *cell.owner.pCell;
+    const VARTYPE element = cell.vCurrentType & ~VT_BYREF;
+    if (array.vCurrentType != (VT_ARRAY | element) || array.pType) return nullptr;
+    const SAFEARRAY* shape = array.parray;
+    const bool exists = shape && cell.owner.nAt < CountOf(shape) &&
+                        shape->cbElements == ElementSize(element, nullptr);
+    return exists ? ElementAt(*shape, cell.owner.nAt) : nullptr;
+  }
+
   // The data of a record that is the cell's own or an element of an array, or null.
   static std::byte* RecordData(const Variable& record) {
     const Variable& cell = record.place == Variable::Place::Alias ? *record.owner.pCell : record;
@@ -253,9 +287,7 @@ class FastCell {
       return nullptr;
     }
     const SAFEARRAY* shape = array.parray;
-    const size_t count = shape && shape->cDims == 1 && shape->pvData ? shape->rgsabound[0].cElements
-                                                                     : ElementCount(shape);
-    const bool exists = cell.owner.nAt < count && shape->cbElements == cell.pType->nSize;
+    const bool exists = cell.owner.nAt < CountOf(shape) && shape->cbElements == cell.pType->nSize;
     return exists ? ElementAt(*shape, cell.owner.nAt) : nullptr;
   }
 

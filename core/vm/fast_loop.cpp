@@ -155,20 +155,20 @@ FieldUse FieldUseOf(Shortcut shortcut) {
 bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::Loan* loans,
                 const FastCell::Loan*& written) {
   written = nullptr;
-  if (use == FieldUse::None) return !a.IsField() && !b.IsField() && !d.IsField();
+  if (use == FieldUse::None) return !a.IsPart() && !b.IsPart() && !d.IsPart();
   // A field that takes the value of a step that reads it, as in x = x + y, lends but once.
   const bool dIsA = &d.Cell() == &a.Cell();
-  if (!(a.LendField(loans[0]) && b.LendField(loans[1]))) return false;
+  if (!(a.LendPart(loans[0]) && b.LendPart(loans[1]))) return false;
   if (dIsA) {
     d = a;
-  } else if (!d.LendField(loans[2], use != FieldUse::Writes)) {
+  } else if (!d.LendPart(loans[2], use != FieldUse::Writes)) {
     return false;
   }
   const FastCell::Loan& loan = loans[dIsA ? 0 : 2];
-  if (use == FieldUse::Writes && loan.pField) written = &loan;
+  if (use == FieldUse::Writes && loan.pPart) written = &loan;
   // A Variant field takes back only a number, so whatever moves anything else into one, such as
   // a text, goes the general way.
-  return !written || written->fieldType != VT_VARIANT || a.IsSimple();
+  return !written || written->partType != VT_VARIANT || a.IsSimple();
 }
 
 bool Load(VARTYPE type, const void* element, FastCell d) {
@@ -267,26 +267,26 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 
 // A number as a Double: that of a Double field, or a cell's Integer, Long or Double.
 bool ReadDouble(FastCell operand, double& x) {
-  if (const std::byte* at = operand.FieldOf(VT_R8)) return x = FastCell::ReadAt<double>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_R8)) return x = FastCell::ReadAt<double>(at), true;
   return operand.GetDouble(x);
 }
 
 bool PutDouble(FastCell d, double x) {
-  if (std::byte* at = d.FieldOf(VT_R8)) return FastCell::WriteAt(at, x), true;
-  return !d.IsField() && d.PutDouble(x);
+  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::WriteAt(at, x), true;
+  return !d.IsPart() && d.PutDouble(x);
 }
 
 // The Integer or Long of a field or a cell. `wide` tells a Long, or a Variant's Integer, which
 // widens the arithmetic's value to a Long.
 bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
-  if (!operand.IsField()) {
+  if (!operand.IsPart()) {
     wide = operand.Type() == VT_I4 || operand.IsVariant();
     return operand.IsWhole() && (n = operand.Whole(), true);
   }
   wide = true;
-  if (const std::byte* at = operand.FieldOf(VT_I4)) return n = FastCell::ReadAt<int32_t>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_I4)) return n = FastCell::ReadAt<int32_t>(at), true;
   wide = false;
-  if (const std::byte* at = operand.FieldOf(VT_I2)) return n = FastCell::ReadAt<int16_t>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_I2)) return n = FastCell::ReadAt<int16_t>(at), true;
   return false;
 }
 
@@ -294,10 +294,10 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
 // Integer.
 bool PutWhole(FastCell d, int32_t n, bool wide) {
   if (!wide && n != static_cast<int16_t>(n)) return false;
-  if (!d.IsField()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
-  if (std::byte* at = d.FieldOf(VT_I4)) return FastCell::WriteAt(at, n), true;
-  if (std::byte* at = d.FieldOf(VT_R8)) return FastCell::WriteAt(at, static_cast<double>(n)), true;
-  std::byte* at = d.FieldOf(VT_I2);
+  if (!d.IsPart()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
+  if (std::byte* at = d.PartOf(VT_I4)) return FastCell::WriteAt(at, n), true;
+  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::WriteAt(at, static_cast<double>(n)), true;
+  std::byte* at = d.PartOf(VT_I2);
   const bool fits = at && n == static_cast<int16_t>(n);
   if (fits) FastCell::WriteAt(at, static_cast<int16_t>(n));
   return fits;
@@ -308,7 +308,7 @@ bool PutWhole(FastCell d, int32_t n, bool wide) {
 // n = n + y, where n is a Long field and y a whole number in a cell, with the Long's wrapping.
 template <typename Op>
 bool OnLongField(FastCell n, FastCell y, Op op) {
-  std::byte* const field = n.FieldOf(VT_I4);
+  std::byte* const field = n.PartOf(VT_I4);
   if (!field || !y.IsWhole()) return false;
   const uint32_t x = FastCell::ReadAt<uint32_t>(field);
   return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y.Whole()))), true;
@@ -324,7 +324,7 @@ struct OnDoubles {
   // Two whole numbers keep their own arithmetic, with its overflow.
   template <typename Op>
   static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
-    std::byte* const field = a.FieldOf(VT_R8);
+    std::byte* const field = a.PartOf(VT_R8);
     double x, y;
     if (field) {
       x = FastCell::ReadAt<double>(field);
@@ -356,7 +356,7 @@ struct OnWholes {
   static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
     // As in n = n + y on a Long field, which is found but once.
     if (&d.Cell() == &a.Cell()) {
-      if (std::byte* field = a.FieldOf(VT_I4)) {
+      if (std::byte* field = a.PartOf(VT_I4)) {
         int32_t y;
         bool wide;
         if (!ReadWhole(b, y, wide)) return false;
@@ -410,9 +410,9 @@ struct Number {
 
   bool Read(FastCell operand) {
     const std::byte* at = nullptr;
-    if (operand.IsField()) {
-      at = operand.FieldData();
-      type = operand.FieldType();
+    if (operand.IsPart()) {
+      at = operand.PartData();
+      type = operand.PartType();
       if (!at) return false;
     } else {
       widens = operand.IsVariant();
@@ -438,9 +438,9 @@ struct Number {
   bool Put(FastCell d) const {
     std::byte* at = nullptr;
     VARTYPE to = d.IsVariant() ? type : d.Type();
-    if (d.IsField()) {
-      at = d.FieldData();
-      to = d.FieldType();
+    if (d.IsPart()) {
+      at = d.PartData();
+      to = d.PartType();
       if (!at) return false;
     }
     if (to == VT_R4 && !(std::fabs(x) <= FLT_MAX)) return false;
@@ -455,7 +455,7 @@ struct Number {
 // The arithmetic of Singles and Dates: in the wider type of the two, a Single's in Doubles of
 // Singles, and a date moved by a number of days is a date. Whole numbers alone are not for here.
 template <typename Op>
-bool SingleOrDateArithmetic(FastCell a, FastCell b, FastCell d, bool subtracts, Op op) {
+bool SingleOrDateArithmetic(FastCell a, FastCell b, FastCell d, Shortcut shortcut, Op op) {
   Number x, y, result;
   if (!x.Read(a) || !y.Read(b)) return false;
   switch (std::max(x.type, y.type)) {
@@ -474,8 +474,11 @@ bool SingleOrDateArithmetic(FastCell a, FastCell b, FastCell d, bool subtracts, 
       result = {VT_R8, op(x.x, y.x)};
       break;
     case VT_DATE:
+      // A date times a number, and the days between two dates, are numbers.
       result = {VT_DATE, op(x.x, y.x)};
-      if (subtracts && y.type == VT_DATE) result.type = VT_R8;  // the days between two dates
+      if (shortcut == Shortcut::Multiply || (shortcut == Shortcut::Subtract && y.type == VT_DATE)) {
+        result.type = VT_R8;
+      }
       if (result.type == VT_DATE && !IsDay(result.x)) return false;
       break;
     default:
@@ -494,13 +497,13 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
       done = x.Read(a) && x.Put(d);
       break;
     case Shortcut::Add:
-      done = SingleOrDateArithmetic(a, b, d, false, std::plus());
+      done = SingleOrDateArithmetic(a, b, d, step.shortcut, std::plus());
       break;
     case Shortcut::Subtract:
-      done = SingleOrDateArithmetic(a, b, d, true, std::minus());
+      done = SingleOrDateArithmetic(a, b, d, step.shortcut, std::minus());
       break;
     case Shortcut::Multiply:
-      done = SingleOrDateArithmetic(a, b, d, false, std::multiplies());
+      done = SingleOrDateArithmetic(a, b, d, step.shortcut, std::multiplies());
       break;
     case Shortcut::Divide:
       done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x, false}.Put(d);
@@ -552,7 +555,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 [[gnu::flatten, gnu::noinline]] const Step* StepAfterMiss(const Step& step, Variable* frame,
                                                           FastCell a, FastCell b, FastCell d,
                                                           FastCell::Loan* loans) {
-  if (!a.IsField() && !b.IsField() && !d.IsField()) return StepOnSinglesAndDates(step, a, b, d);
+  if (!a.IsPart() && !b.IsPart() && !d.IsPart()) return StepOnSinglesAndDates(step, a, b, d);
   return step.bHasAlias ? StepWithFields(step, frame, a, b, d, loans) : nullptr;
 }
 
@@ -564,7 +567,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   if (ReadWhole(argument, n, wide)) return parameter.PutWhole(wide ? VT_I4 : VT_I2, n);
   if (ReadDouble(argument, x)) return parameter.PutDouble(x);
   FastCell::Loan loan;
-  return argument.LendField(loan) && parameter.Put(argument);
+  return argument.LendPart(loan) && parameter.Put(argument);
 }
 
 // These two are out of line, as the loop's own registers are worth more than a call.
@@ -593,9 +596,9 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
     const FastCell parameter = callee[cell.nCell];
     const FastCell argument = (operand++)->In(frame).Resolve();
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
-    const bool passed = !copies               ? parameter.BindAlias(argument)
-                        : !argument.IsField() ? parameter.Put(argument)
-                                              : PutField(parameter, argument);
+    const bool passed = !copies              ? parameter.BindAlias(argument)
+                        : !argument.IsPart() ? parameter.Put(argument)
+                                             : PutField(parameter, argument);
     if (!passed) {
       run.levels.pop_back();
       return nullptr;
