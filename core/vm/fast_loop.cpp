@@ -303,8 +303,6 @@ bool PutWhole(FastCell d, int32_t n, bool wide) {
   return fits;
 }
 
-// The work that a step does in place where Double fields take part, on them and on numbers in
-// cells.
 // n = n + y, where n is a Long field and y a whole number in a cell, with the Long's wrapping.
 template <typename Op>
 bool OnLongField(FastCell n, FastCell y, Op op) {
@@ -314,6 +312,8 @@ bool OnLongField(FastCell n, FastCell y, Op op) {
   return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y.Whole()))), true;
 }
 
+// The work that a step does in place where Double fields take part, on them and on numbers in
+// cells. The commonest work on a Long field, counting, is done here too.
 struct OnDoubles {
   static bool Read(FastCell operand, double& x) { return ReadDouble(operand, x); }
   static bool Move(FastCell a, FastCell d) {
