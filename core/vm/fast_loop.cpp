@@ -265,7 +265,7 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     done = Store(BaseType(a.Type()), Locate((step), frame, a, b), d);          \
     break;
 
-// A number as a Double: that of a Double field, or a cell's Integer, Long or Double.
+// A number as a Double: that of a Double part, or a cell's Integer, Long or Double.
 bool ReadDouble(FastCell operand, double& x) {
   if (const std::byte* at = operand.PartOf(VT_R8)) return x = FastCell::ReadAt<double>(at), true;
   return operand.GetDouble(x);
@@ -276,7 +276,7 @@ bool PutDouble(FastCell d, double x) {
   return !d.IsPart() && d.PutDouble(x);
 }
 
-// The Integer or Long of a field or a cell. `wide` tells a Long, or a Variant's Integer, which
+// The Integer or Long of a part or a cell. `wide` tells a Long, or a Variant's Integer, which
 // widens the arithmetic's value to a Long.
 bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
   if (!operand.IsPart()) {
@@ -290,7 +290,7 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
   return false;
 }
 
-// A whole number into a cell, or into a field of a number type. One that is not wide must fit an
+// A whole number into a cell, or into a part of a number type. One that is not wide must fit an
 // Integer.
 bool PutWhole(FastCell d, int32_t n, bool wide) {
   if (!wide && n != static_cast<int16_t>(n)) return false;
@@ -402,7 +402,7 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
   return done ? step.pNext : nullptr;
 }
 
-// A number where Singles or Dates take part, read from a field or a cell of its own type.
+// A number where Singles or Dates take part, read from a part or a cell of its own type.
 struct Number {
   VARTYPE type = VT_EMPTY;  // VT_I2, VT_I4, VT_R4, VT_R8 or VT_DATE
   double x = 0;             // exactly, a Single's too
@@ -433,7 +433,7 @@ struct Number {
     return false;
   }
 
-  // Into a field or a cell of a Single, a Double or a Date, converted as an assignment converts, or
+  // Into a part or a cell of a Single, a Double or a Date, converted as an assignment converts, or
   // as it is into a Variant. False where that would overflow, and for anything else.
   bool Put(FastCell d) const {
     std::byte* at = nullptr;
@@ -549,9 +549,9 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return next;
 }
 
-// Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for fields,
-// which only the switch has seen, or one on Singles and Dates in cells. Out of line, as the loop
-// has the fields' way once already.
+// Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for parts,
+// fields or elements, which only the switch has seen, or one on Singles and Dates in cells. Out of
+// line, as the loop has the fields' way once already.
 [[gnu::flatten, gnu::noinline]] const Step* StepAfterMiss(const Step& step, Variable* frame,
                                                           FastCell a, FastCell b, FastCell d,
                                                           FastCell::Loan* loans) {
@@ -559,7 +559,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return step.bHasAlias ? StepWithFields(step, frame, a, b, d, loans) : nullptr;
 }
 
-// A parameter passed by value takes the number of a field as it takes that of a cell.
+// A parameter passed by value takes the number of a part as it takes that of a cell.
 [[gnu::noinline]] bool PutField(FastCell parameter, FastCell argument) {
   int32_t n;
   bool wide;
