@@ -126,14 +126,16 @@ class FastCell {
   }
 
   // Makes a cell that stands for an element of `array` stand for the element `index` instead, which
-  // must exist. The general path binds the cell the first time.
+  // must exist. The general path binds the cell the first time, and pads each element of
+  // fixed-length Strings that it binds.
   bool RebindElement(FastCell array, size_t index) const {
     Variable& cell = *m_cell;
     const Variable& owner = *array.m_cell;
     const bool same = cell.place == Variable::Place::Element && cell.owner.pCell == &owner &&
                       cell.pType == owner.pType &&
                       (cell.dwType == VT_USERDEFINED ||
-                       (VT_ARRAY | cell.vCurrentType) == (VT_BYREF | owner.vCurrentType));
+                       ((VT_ARRAY | cell.vCurrentType) == (VT_BYREF | owner.vCurrentType) &&
+                        !owner.nFixedLength));
     if (!same) return false;
     cell.owner.nAt = index;
     return true;
