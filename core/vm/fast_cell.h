@@ -186,16 +186,17 @@ class FastCell {
   // element is gone.
   VARTYPE PartType() const { return m_cell->vCurrentType & ~VT_BYREF; }
   std::byte* PartData() const {
-    if (m_cell->place == Variable::Place::Element) return IsPart() ? ElementData(*m_cell) : nullptr;
-    if (!IsPart()) return nullptr;
-    std::byte* record = RecordData(*m_cell->owner.pCell);
-    return record ? record + m_cell->owner.nAt : nullptr;
+    if (m_cell->place == Variable::Place::Field) {
+      std::byte* record = RecordData(*m_cell->owner.pCell);
+      return record ? record + m_cell->owner.nAt : nullptr;
+    }
+    return IsPart() ? ElementData(*m_cell) : nullptr;
   }
 
   // Where the number of a part of that type lies; null for any other cell, or when the record or
   // the element is gone.
   std::byte* PartOf(VARTYPE type) const {
-    return IsPart() && m_cell->vCurrentType == (VT_BYREF | type) ? PartData() : nullptr;
+    return m_cell->vCurrentType == (VT_BYREF | type) ? PartData() : nullptr;
   }
 
   // Fields lie without padding, so parts are read and written byte by byte.
@@ -269,7 +270,7 @@ class FastCell {
   }
 
   // The element that a cell of a number, a text or a Variant stands for, or null when it is gone.
-  static std::byte* ElementData(const Variable& cell) {
+  [[gnu::noinline]] static std::byte* ElementData(const Variable& cell) {
     const Variable& array = *cell.owner.pCell;
     const VARTYPE element = cell.vCurrentType & ~VT_BYREF;
     if (array.vCurrentType != (VT_ARRAY | element) || array.pType) return nullptr;
