@@ -128,11 +128,7 @@ struct Argument<std::wstring_view> : PlainArgument<std::wstring_view, VT_BSTR> {
     value = text->View();
   }
 
-  bool LoadDirectly(FastCell cell) {
-    const std::optional<std::wstring_view> text = cell.TextView();
-    if (text) value = *text;
-    return text.has_value();
-  }
+  bool LoadDirectly(FastCell cell) { return cell.GetText(value); }
 
   std::optional<Text> text;
 };

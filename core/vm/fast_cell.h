@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "core/values/array.h"
@@ -49,14 +48,13 @@ class FastCell {
   }
 
   // The characters of a String of the cell's own or of a String field, which are good until either
-  // changes; none for any other cell.
-  std::optional<std::wstring_view> TextView() const {
-    if (const String* own = OwnText()) return own->View();
-    if (Type() != (VT_BYREF | VT_BSTR) || m_cell->place != Variable::Place::Field) {
-      return std::nullopt;
+  // changes; false for any other cell.
+  bool GetText(std::wstring_view& text) const {
+    if (const String* own = OwnText()) [[likely]] {
+      text = own->View();
+      return true;
     }
-    const std::byte* at = PartData();
-    return at ? std::optional(BstrView(ReadAt<BSTR>(at))) : std::nullopt;
+    return Type() == (VT_BYREF | VT_BSTR) && GetFieldText(text);
   }
 
   bool GetDouble(double& x) const {
@@ -261,6 +259,11 @@ class FastCell {
     if (type == VT_R8 || type == VT_DATE) return WriteAt(at, cell.dblVal);
     if (type == VT_I4 || type == VT_R4) return WriteAt(at, cell.lVal);
     if (type == VT_I2 || type == VT_BOOL) return WriteAt(at, static_cast<int16_t>(cell.lVal));
+  }
+
+  [[gnu::noinline]] bool GetFieldText(std::wstring_view& text) const {
+    const std::byte* at = m_cell->place == Variable::Place::Field ? PartData() : nullptr;
+    return at && (text = BstrView(ReadAt<BSTR>(at)), true);
   }
 
   // The number of elements, without a call for the commonest shape.

@@ -66,11 +66,11 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
     return nullptr;
   }
   Variable* const frame = run.Top().pFrame;
-  const std::optional<std::wstring_view> left = FastCell(step.a.In(frame).Resolve()).TextView();
-  const std::optional<std::wstring_view> right = FastCell(step.b.In(frame).Resolve()).TextView();
-  if (!left || !right) return nullptr;
+  std::wstring_view left, right;
+  if (!FastCell(step.a.In(frame).Resolve()).GetText(left)) return nullptr;
+  if (!FastCell(step.b.In(frame).Resolve()).GetText(right)) return nullptr;
 
-  const bool holds = step.orders & OrderOf(CompareNoCase(*left, *right), 0);
+  const bool holds = step.orders & OrderOf(CompareNoCase(left, right), 0);
   if (step.shortcut == Shortcut::CompareAndJump) return holds ? step.pNext : step.pTarget;
   return FastCell(step.d.In(frame).Resolve()).PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
 }
@@ -710,6 +710,7 @@ template <bool kYielding>
         __builtin_unreachable();
     }
     if (!done) [[unlikely]] {
+      if (a.Type() == VT_BSTR) return step;  // texts compare after the loop
       next = StepAfterMiss(*step, frame, a, b, d, run.loans);
       if (!next) return step;
     }

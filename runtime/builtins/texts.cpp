@@ -80,10 +80,9 @@ bool FindDirectly(Arguments args, Variable& result) {
   const bool hasStart = args.size() == 3;
   const FastCell start = *args[0];
   if (hasStart && (!start.IsWhole() || start.Whole() < 1)) return false;
-  const std::optional<std::wstring_view> text = FastCell(*args[hasStart]).TextView();
-  const std::optional<std::wstring_view> part = FastCell(*args[hasStart + 1]).TextView();
-  return text && part &&
-         FastCell(result).PutWhole(VT_I4, Find(*text, *part, hasStart ? start.Whole() : 1));
+  std::wstring_view text, part;
+  return FastCell(*args[hasStart]).GetText(text) && FastCell(*args[hasStart + 1]).GetText(part) &&
+         FastCell(result).PutWhole(VT_I4, Find(text, part, hasStart ? start.Whole() : 1));
 }
 
 }  // namespace talmic::builtins

@@ -72,8 +72,8 @@ std::wstring_view TypeName(const Value& value) {
 
 // Len of a String, of a Variant that holds one, or of a String field.
 std::optional<int32_t> LengthOfText(Variable* cell) {
-  const std::optional<std::wstring_view> text = cell ? FastCell(*cell).TextView() : std::nullopt;
-  return text ? std::optional<int32_t>(text->size()) : std::nullopt;
+  std::wstring_view text;
+  return cell && FastCell(*cell).GetText(text) ? std::optional<int32_t>(text.size()) : std::nullopt;
 }
 
 int32_t Len(Context& ctx, Variable* cell) {
