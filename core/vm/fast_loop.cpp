@@ -354,16 +354,7 @@ struct OnWholes {
 
   template <typename Op>
   static bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
-    // As in n = n + y on a Long field, which is found but once.
-    if (&d.Cell() == &a.Cell()) {
-      if (std::byte* field = a.PartOf(VT_I4)) {
-        int32_t y;
-        bool wide;
-        if (!ReadWhole(b, y, wide)) return false;
-        const uint32_t x = FastCell::ReadAt<uint32_t>(field);
-        return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y))), true;
-      }
-    }
+    if (&d.Cell() == &a.Cell() && OnLongField(a, b, op)) return true;
     int32_t x, y;
     bool wideX, wideY;
     if (!ReadWhole(a, x, wideX) || !ReadWhole(b, y, wideY)) return false;
