@@ -52,6 +52,50 @@ void ClearElement(VARTYPE element, const TypeDesc* recordType, std::byte* addres
   }
 }
 
+// Past the most that any array may take, one more than that.
+uint64_t CountOf(std::span<const SAFEARRAYBOUND> bounds) {
+  uint64_t count = 1;
+  for (const SAFEARRAYBOUND& dimension : bounds) {
+    count = std::min(count * dimension.cElements, kMaxArrayBytes + 1);
+  }
+  return count;
+}
+
+// The bytes that the block of an array's data holds, which may be more than its elements take.
+// Only OLE's allocator knows, and only for data that it allocated.
+size_t DataCapacity(const SAFEARRAY& array) {
+  // SafeArrayCreateVector puts the data in the block of the descriptor, and says so with a
+  // feature that not every set of headers names.
+  constexpr USHORT kCreatedAsVector = 0x2000;
+  constexpr USHORT kDataOfItsOwner = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED | kCreatedAsVector;
+  IMalloc* allocator = nullptr;
+  if (!array.pvData || (array.fFeatures & kDataOfItsOwner) ||
+      FAILED(CoGetMalloc(MEMCTX_TASK, &allocator))) {
+    return 0;
+  }
+  const SIZE_T size = allocator->GetSize(array.pvData);
+  allocator->Release();
+  return size == static_cast<SIZE_T>(-1) ? 0 : size;
+}
+
+// Gives the last dimension of an array that keeps its elements more of them, where its data has
+// room. The elements stay where they lie, so whatever refers to one still finds it.
+bool GrowInPlace(SAFEARRAY& array, SAFEARRAYBOUND bounds, size_t count, uint64_t wanted) {
+  if (!array.pvData || wanted * array.cbElements > DataCapacity(array)) return false;
+  std::memset(ElementAt(array, count), 0, (wanted - count) * array.cbElements);
+  BoundsOf(array, array.cDims) = bounds;
+  return true;
+}
+
+// The elements of the last dimension to allocate for `bounds`: half as many again as the array
+// will have, within what one array may take.
+ULONG RoomToGrow(const SAFEARRAY& array, std::span<const SAFEARRAYBOUND> bounds) {
+  const uint64_t others = CountOf(bounds.first(bounds.size() - 1));
+  const uint64_t most = kMaxArrayBytes / std::max<uint64_t>(others * array.cbElements, 1);
+  const uint64_t wanted = bounds.back().cElements;
+  return static_cast<ULONG>(std::max(std::min(wanted + wanted / 2, most), wanted));
+}
+
 }  // namespace
 
 size_t ElementSize(VARTYPE element, const TypeDesc* recordType) {
@@ -152,14 +196,27 @@ HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& arr
     return DISP_E_BADVARTYPE;
   }
   std::vector<SAFEARRAYBOUND> allBounds = AllBoundsOf(*array);
+  const size_t count = ElementCount(array);
   allBounds.back() = bounds;
+  const uint64_t wanted = CountOf(allBounds);
+  if (preserve && wanted >= count && GrowInPlace(*array, bounds, count, wanted)) return S_OK;
+
+  // An array that grows with its elements kept is given room to grow again, so that appending
+  // one element at a time copies each only a few times.
+  const ULONG last = bounds.cElements;
+  if (preserve && wanted > count) allBounds.back().cElements = RoomToGrow(*array, allBounds);
   SAFEARRAY* resized = nullptr;
-  const HRESULT hr = CreateArray(element, recordType, allBounds, false, &resized);
+  HRESULT hr = CreateArray(element, recordType, allBounds, false, &resized);
+  if (hr == E_OUTOFMEMORY && allBounds.back().cElements != last) {
+    allBounds.back().cElements = last;
+    hr = CreateArray(element, recordType, allBounds, false, &resized);
+  }
   if (FAILED(hr)) return hr;
+  BoundsOf(*resized, resized->cDims) = bounds;
 
   // The elements that stay move over; the rest go with the old array.
   const UniqueArray old(std::exchange(array, resized), {recordType});
-  if (const size_t kept = preserve ? std::min(ElementCount(old.get()), ElementCount(resized)) : 0) {
+  if (const size_t kept = preserve ? std::min<uint64_t>(count, wanted) : 0) {
     std::memcpy(resized->pvData, old->pvData, kept * old->cbElements);
     std::memset(old->pvData, 0, kept * old->cbElements);
   }

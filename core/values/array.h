@@ -53,6 +53,10 @@ inline const SAFEARRAYBOUND& BoundsOf(const SAFEARRAY& array, unsigned dimension
   return lastToFirst[array.cDims - dimension];
 }
 
+inline SAFEARRAYBOUND& BoundsOf(SAFEARRAY& array, unsigned dimension) {
+  return array.rgsabound[array.cDims - dimension];
+}
+
 std::vector<SAFEARRAYBOUND> AllBoundsOf(const SAFEARRAY& array);
 
 // In all dimensions together; 0 without an array or without data.

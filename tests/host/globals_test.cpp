@@ -157,6 +157,34 @@ TEST(Records, AreCopiedOnlyAsElementsThatOwnNothing) {
   EXPECT_EQ(talSetGlobalLongRefA(script, "Spot", &index), DISP_E_UNKNOWNNAME);
 }
 
+// An array that the script grows one element at a time may grow where it lies, so the host's own
+// pointer sees its elements, whether OLE made the data apart from the descriptor or with it.
+TEST(BoundArrays, GrowWithTheirElements) {
+  Script script;
+  ASSERT_EQ(script.Compile("Dim grid() As Long, list() As Long\n"
+                           "Sub Grow\nFor i = 1 To 999\nReDim Preserve grid(i)\ngrid(1, i) = i\n"
+                           "ReDim Preserve list(i)\nlist(i) = -i\nNext\nEnd Sub\n"),
+            S_OK);
+  SAFEARRAYBOUND bounds[] = {{2, 0}, {1, 0}};  // grid(0 To 1, 0 To 0)
+  SAFEARRAY* grid = SafeArrayCreate(VT_I4, 2, bounds);
+  SAFEARRAY* list = SafeArrayCreateVector(VT_I4, 0, 1);
+  static_cast<LONG*>(grid->pvData)[1] = 42;  // grid(1, 0)
+  ASSERT_EQ(talSetGlobalArrayRefA(script, "grid", &grid), S_OK);
+  ASSERT_EQ(talSetGlobalArrayRefA(script, "list", &list), S_OK);
+  ASSERT_EQ(talCallFunctionA(script, "Grow", nullptr, nullptr), S_OK);
+
+  LONG last = 0;
+  EXPECT_EQ(SafeArrayGetUBound(grid, 2, &last), S_OK);
+  EXPECT_EQ(last, 999);
+  EXPECT_EQ(SafeArrayGetUBound(list, 1, &last), S_OK);
+  EXPECT_EQ(last, 999);
+  const LONG* cells = static_cast<const LONG*>(grid->pvData);
+  EXPECT_EQ(std::tuple(cells[1], cells[2 * 500 + 1], cells[2 * 999]), std::tuple(42, 500, 0));
+  EXPECT_EQ(static_cast<const LONG*>(list->pvData)[999], -999);
+  EXPECT_EQ(SafeArrayDestroy(grid), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(list), S_OK);
+}
+
 TEST_F(Globals, OnlyTheWideFormCreatesANamedObject) {
   EXPECT_EQ(talSetGlobalObjectVarA(script, "Host", &object), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(talSetGlobalObjectVarW(script, L"Host", &object), S_OK);
