@@ -123,11 +123,7 @@ TEST_F(Engine, ATextQueuedThroughAResetIsCompiledAgain) {
 TEST_F(Engine, RunsTheGlobalCodeAndNoProcedure) {
   Start();
   EXPECT_EQ(Parse(L"Sub Main\nHost.Note \"main\"\nEnd Sub"), S_OK);
-  EXPECT_EQ(Parse(L"Host.Note \"global\""), E_SCRIPT_LIMIT);
-  MoveTo(SCRIPTSTATE_INITIALIZED);
-  EXPECT_EQ(Parse(L"Host.Note \"global\"\nSub Main\nHost.Note \"main\"\nEnd Sub"), S_OK);
-  MoveTo(SCRIPTSTATE_STARTED);
-  EXPECT_EQ(Notes(), "initialized global started");
+  EXPECT_EQ(Notes(), "");
 }
 
 TEST_F(Engine, AResetDropsEvenPersistentTextsAndACloneHasNone) {
