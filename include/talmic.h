@@ -13,6 +13,8 @@
 //     buffer shorter than its size says, a VARIANT, array or object that points nowhere), and
 //     E_OUTOFMEMORY when memory runs out. A VARIANT that refers to a value, or holds an array,
 //     of a type that VARIANTs do not have gives DISP_E_BADVARTYPE.
+//   - A handle that is not null but freed or bogus first shows a modal message box, so a host
+//     with nobody at the screen waits there.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
@@ -44,7 +46,7 @@ extern "C" {
 #define E_SCRIPT_RUNTIME ((HRESULT)0x8007065B)
 
 // Refusals of the functions below, and of the compiler.
-#define E_SCRIPT_WRONG_STATE ((HRESULT)0x80070649)        // Not compiled, or busy running.
+#define E_SCRIPT_WRONG_STATE ((HRESULT)0x80070649)        // Not compiled, or a nested talCompile.
 #define E_SCRIPT_LIMIT ((HRESULT)0x80028016)              // A documented limit was passed.
 #define E_SCRIPT_NO_PROCEDURE ((HRESULT)0x8007007F)       // Sub or Function not defined.
 #define E_SCRIPT_SYMBOL_TABLE_FULL ((HRESULT)0x80070054)  // See talSetSymbolTableSize.
@@ -99,16 +101,16 @@ enum {
   TAL_OPTION_ALL = 0x7F
 };
 
-// Sets or clears every bit of `mask`, which must hold at least one option.
+// Sets or clears every bit of `mask`, which must hold at least one option, or E_INVALIDARG.
 HRESULT WINAPI talSetOption(TalContext context, DWORD mask, BOOL on);
 
 // The font of user dialogs compiled from now on; size 0 means the system's. A face of more than
-// 128 characters gives E_SCRIPT_LIMIT, and only the size is taken.
+// 128 characters gives E_SCRIPT_LIMIT, and only the size is taken; a null one, E_INVALIDARG.
 HRESULT WINAPI talSetDialogFontA(TalContext context, WORD pointSize, const char* face);
 HRESULT WINAPI talSetDialogFontW(TalContext context, WORD pointSize, const wchar_t* face);
 
 // Gives contexts made from now on room for `size` * 1,024 characters of names and
-// `size` * 64 + 256 symbols. `size` is 2 to 96, the default.
+// `size` * 64 + 256 symbols. `size` is 2 to 96, the default; another gives E_INVALIDARG.
 HRESULT WINAPI talSetSymbolTableSize(int size);
 
 // The product's name and version as text, and as numbers where the pointers are not null.
@@ -127,7 +129,8 @@ HRESULT WINAPI talAppendTextW(TalContext context, const wchar_t* text);
 HRESULT WINAPI talAddFileA(TalContext context, const char* path);
 HRESULT WINAPI talAddFileW(TalContext context, const wchar_t* path);
 
-// Adds the text of an edit window, which is then read-only until the context is freed.
+// Adds the text of an edit window, which is then read-only until the context is freed. Any other
+// window gives E_INVALIDARG.
 HRESULT WINAPI talAppendEditWindow(TalContext context, HWND window);
 
 // ---- Compiling and running ----------------------------------------------------------------------
@@ -164,7 +167,10 @@ HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPAR
 // as the result of the function that was compiling or running.
 //   - The result is the error's HRESULT: E_SCRIPT_RUNTIME for most run-time errors, but others too,
 //     such as DISP_E_EXCEPTION from Err.Raise or an object, or DISP_E_BADINDEX. The record's
-//     `number`, the script's Err.Number, is the one to test.
+//     `number`, the script's Err.Number, is the one to test. But a negative number that Err.Raise
+//     gives arrives cut to its low 16 bits, 0 for a multiple of 65,536, unless it is an HRESULT
+//     with a number of its own; `excepInfo->scode` then holds it whole. Err.Raise of 0 or of more
+//     than 65,535 fails with error 5.
 //   - An error that an On Error of the failing procedure takes is not delivered, unless
 //     TAL_OPTION_REPORT_HANDLED is set; `onError` is then TRUE. An error that only a calling
 //     procedure's On Error takes is delivered first, with `onError` FALSE, and the run goes on in
@@ -210,13 +216,15 @@ typedef struct ErrorRecord {
 typedef int ErrorAction;
 enum {
   TAL_ACTION_CONTINUE = 0,
-  TAL_ACTION_END = 1,
+  TAL_ACTION_END = 1,      // The same as TAL_ACTION_CONTINUE.
   TAL_ACTION_DEBUG = 3,    // Pause at the failing instruction, which runs again on resuming.
   TAL_ACTION_SHOW_BOX = 4  // Show the built-in box, as when there is no callback.
 };
 
 // Makes the running script fail, from inside a callback: with run-time error `number` when `hr` is
-// E_SCRIPT_RUNTIME, otherwise with `hr`. `detail` may be null. Answers S_OK.
+// E_SCRIPT_RUNTIME, otherwise with `hr`. `detail` may be null. Answers S_OK, outside a callback
+// too: nothing runs there to fail, and the output callback gets the error, numbered 0 before the
+// first compile.
 HRESULT WINAPI talSetErrorCodeA(TalContext context, HRESULT hr, short number, const char* detail);
 HRESULT WINAPI talSetErrorCodeW(TalContext context, HRESULT hr, short number,
                                 const wchar_t* detail);
@@ -225,15 +233,17 @@ HRESULT WINAPI talSetErrorCodeW(TalContext context, HRESULT hr, short number,
 //
 // Callbacks run on the thread that compiles or runs, and may call any function here. They must
 // return: the library cannot catch a host's exception. Registering null removes one. When both
-// forms are registered only the wide one is called.
+// forms are registered only the wide one is called. From a callback, talExecute and
+// talCallFunction start nested runs, but talCompile with new text answers E_SCRIPT_WRONG_STATE.
 
-// Receives every error and every line of Print output.
+// Receives every error and every line of Print output. A line ends at its first NUL character.
 typedef ErrorAction(CALLBACK* OutputCallback)(ErrorRecord* record);
 HRESULT WINAPI talRegisterOutputCallbackA(TalContext context, OutputCallback callback);
 HRESULT WINAPI talRegisterOutputCallbackW(TalContext context, OutputCallback callback);
 
 // Carries out calls of procedures that the script never defines; a failure becomes a run-time
-// error. While it is registered the compiler accepts such calls.
+// error. While it is registered the compiler accepts such calls. A name of a built-in, such as
+// Hex, calls the built-in and never comes here.
 typedef HRESULT(CALLBACK* UndefFuncCallbackA)(TalContext context, const char* name,
                                               DISPPARAMS* arguments, VARIANT* result);
 typedef HRESULT(CALLBACK* UndefFuncCallbackW)(TalContext context, const wchar_t* name,
@@ -323,7 +333,8 @@ HRESULT WINAPI talGetGlobalVariantVarA(TalContext context, const char* name, VAR
 HRESULT WINAPI talGetGlobalVariantVarW(TalContext context, const wchar_t* name, VARIANT* value);
 
 // Reads a variable, or an element written `name(index)`, as text; E_INVALIDARG when it has none.
-// Like strncpy it cuts silently: a text that fills `size` characters gets no terminator.
+// But `name(index)` with an unknown `name` answers S_OK and that text itself, trimmed. Like strncpy
+// it cuts silently: a text that fills `size` characters gets no terminator.
 HRESULT WINAPI talGetGlobalStringVarA(TalContext context, const char* name, char* buffer, int size);
 HRESULT WINAPI talGetGlobalStringVarW(TalContext context, const wchar_t* name, wchar_t* buffer,
                                       int size);
@@ -385,7 +396,8 @@ HRESULT WINAPI talSetGlobalFixedStringRefW(TalContext context, const wchar_t* na
 // ---- Objects and type libraries -----------------------------------------------------------------
 
 // Lets the script use the constants and classes of a type library. A context takes one; a second
-// gives E_SCRIPT_LIMIT.
+// gives E_SCRIPT_LIMIT. A file that does not load gives LoadTypeLibEx's failure, such as
+// TYPE_E_CANTLOADLIBRARY.
 HRESULT WINAPI talAddTypeLibReference(TalContext context, ITypeLib* library);
 HRESULT WINAPI talAddTypeLibFileRefA(TalContext context, const char* path, DWORD reserved);
 HRESULT WINAPI talAddTypeLibFileRefW(TalContext context, const wchar_t* path, DWORD reserved);
@@ -402,16 +414,23 @@ HRESULT WINAPI talGetScriptDispatch(TalContext context, IDispatch** dispatch);
 // Makes every late-bound call ask its object for the member's DISPID again.
 HRESULT WINAPI talClearDispIDCache(TalContext context);
 
-// Shows an HTML file as a modal dialog. `options` may be null.
+// Shows an HTML file as a modal dialog. `options` may be null. A file that cannot be read gives its
+// Win32 error as an HRESULT, such as HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); otherwise the
+// answer is the dialog's.
 HRESULT WINAPI talShowHTMLDialogW(const wchar_t* path, const wchar_t* options);
 
 // ---- Compiled code ------------------------------------------------------------------------------
 //
 // The image of a compiled context can be loaded into a new context in place of source; one that
 // has code or named objects already gives E_FAIL. A damaged image gives E_SCRIPT_INVALID_IMAGE.
+// A script that no image can hold gives E_SCRIPT_CANNOT_COMPLETE, and the record says why. The
+// state is not checked: a context never compiled saves an image that has no code to run.
 
+// A buffer smaller than the size gives E_SCRIPT_LIMIT.
 HRESULT WINAPI talGetCompiledCodeSize(TalContext context, DWORD* size);
 HRESULT WINAPI talGetCompiledCode(TalContext context, void* buffer, DWORD size);
+
+// Takes no size: the image says how long it is, and `image` must hold all of it.
 HRESULT WINAPI talSetCompiledCode(TalContext context, const void* image);
 HRESULT WINAPI talSaveCompiledCodeA(TalContext context, const char* path);
 HRESULT WINAPI talSaveCompiledCodeW(TalContext context, const wchar_t* path);
@@ -476,7 +495,7 @@ HRESULT WINAPI talEnumValidTokensW(TalContext context, EnumTokensCallback callba
 #define TAL_EDIT_CLASSA "TalmicEdit42"
 #define TAL_EDIT_CLASSW L"TalmicEdit42"
 
-// Registers that class; harmless when repeated. `flags` must be 0.
+// Registers that class; harmless when repeated. `flags` must be 0, or E_INVALIDARG.
 HRESULT WINAPI talInitTalmicEdit(DWORD flags);
 
 // Whether the class of `window` is TAL_EDIT_CLASSA, or begins with "ATL:" as those of ATL's windows
@@ -529,12 +548,17 @@ enum {
 };
 
 // Opens the script editor and returns when the user closes it. `file` is opened unless `params`
-// names one; both may be null. `showCommand` is as for ShowWindow.
+// names one; both may be null. `showCommand` is as for ShowWindow. The editor opens once at a time:
+// while it is open, or talStartScript runs, the answer is HRESULT_FROM_WIN32(ERROR_BUSY). A record
+// or file name that cannot be read gives E_INVALIDARG, and a name of MAX_PATH characters or more
+// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE).
 HRESULT WINAPI talScriptEditor(ScriptEditorParams* params, const char* file, int showCommand,
                                DWORD flags);
 
 // Runs the text of the host's own edit window as the editor's Start command does, or resumes it
-// after S_SCRIPT_PAUSED. `params` may be null.
+// after S_SCRIPT_PAUSED. `params` may be null. The answer is that of the compile or the run;
+// E_INVALIDARG for a record that cannot be read or a window that is no edit window, and
+// HRESULT_FROM_WIN32(ERROR_BUSY) from inside its own run, as from its callbacks.
 HRESULT WINAPI talStartScript(ScriptEditorParams* params, HWND editWindow, DWORD reserved);
 
 #ifdef __cplusplus

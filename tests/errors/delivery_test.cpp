@@ -26,6 +26,11 @@ TEST(ErrorRecord, DescribesEachKindOfError) {
        "Error on line: 2 - Variable not defined: unheard\n"},
       {"\n\nExit For", E_SCRIPT_EXIT_OUTSIDE_LOOP, TAL_KIND_ERROR, 0,
        "Error on line: 3 - Exit For/Do not within For/Do Loop\n"},
+      // A number outside 1 to 65,535 does not fit the record.
+      {"Err.Raise -65536", DISP_E_EXCEPTION, TAL_KIND_RUNTIME_ERROR, 0,
+       "Error on line: 1 - Application defined or object defined error"},
+      {"Err.Raise 65536", E_INVALIDARG, TAL_KIND_RUNTIME_ERROR, 5,
+       "Error on line: 1 - Invalid procedure call or argument"},
   };
   for (const auto& test : cases) {
     const ReportedError error = ErrorOf(test.text);
@@ -51,6 +56,34 @@ TEST(ErrorRecord, KeepsTheFirstErrorHoweverLong) {
   EXPECT_EQ(script.Run("Anything 1"), E_FAIL);
   ASSERT_EQ(script.errors.size(), 1u);
   EXPECT_TRUE(script.errors[0].message == "Error on line: 1 - Internal error <" + detail + ">");
+}
+
+TEST(ErrorRecord, EndsAPrintedLineAtItsFirstNul) {
+  EXPECT_EQ(Printed("Print \"ab\" & Chr(0) & \"cd\""), "ab");
+}
+
+// Outside a callback nothing runs that could fail, and before a compile there is no number.
+TEST(ErrorRecord, ComesAloneFromAHostsErrorOutsideACallback) {
+  Script script;
+  EXPECT_EQ(talSetErrorCodeA(script, E_SCRIPT_RUNTIME, 1000, nullptr), S_OK);
+  EXPECT_EQ(script.LastError().hresult, E_SCRIPT_RUNTIME);
+  EXPECT_EQ(script.LastError().number, 0);
+  EXPECT_EQ(script.Run("Print 1"), S_OK);
+  EXPECT_EQ(script.Output(), "1");
+}
+
+TEST(ErrorAction, EndLetsTheErrorTakeItsCourseAsContinueDoes) {
+  const char* const text =
+      "Sub Main\nOn Error GoTo Handler\nDivide\nExit Sub\nHandler:\nPrint \"handled\"\nEnd Sub\n"
+      "Sub Divide\nx = 1 / 0\nPrint \"went on\"\nEnd Sub\n";
+  for (const ErrorAction action : {TAL_ACTION_CONTINUE, TAL_ACTION_END}) {
+    Script handled, unhandled;
+    handled.errorAction = unhandled.errorAction = action;
+    EXPECT_EQ(handled.Run(text), S_OK);
+    EXPECT_EQ(handled.Output(), "handled");
+    EXPECT_EQ(unhandled.Run("x = 1 / 0\nPrint \"went on\""), E_SCRIPT_RUNTIME);
+    EXPECT_EQ(unhandled.Output(), "");
+  }
 }
 
 TEST(HandledError, ReachesTheHostOnlyOnRequest) {

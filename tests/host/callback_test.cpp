@@ -72,6 +72,17 @@ TEST_F(Callbacks, AnotherContextMayRunInBetween) {
   EXPECT_EQ(script.LastError().number, 13);
 }
 
+TEST(UndefinedFunction, NeverHearsOfABuiltIn) {
+  Script script;
+  talRegisterUndefFuncCallbackA(script,
+                                [](TalContext, const char*, DISPPARAMS*, VARIANT* result) CALLBACK {
+                                  *result = {.vt = VT_BSTR, .bstrVal = SysAllocString(L"host")};
+                                  return S_OK;
+                                });
+  EXPECT_EQ(script.Run("Print Hex(255), Gadget(255)"), S_OK);
+  EXPECT_EQ(script.Output(), "FF host");
+}
+
 TEST_F(Callbacks, TheRunningProgramCannotBeCompiledAgain) {
   Run("Host.Act\nPrint 1", [&] { EXPECT_EQ(script.Compile("Print 2"), E_SCRIPT_WRONG_STATE); });
   EXPECT_EQ(script.Output(), "1");

@@ -119,6 +119,32 @@ TEST_F(Engine, ATextQueuedThroughAResetIsCompiledAgain) {
   EXPECT_EQ(Notes(), "connected disconnected initialized kept started");
 }
 
+// Unlike talExecute, the engine runs no procedure of its own accord, not even one that comes first.
+TEST_F(Engine, RunsTheGlobalCodeAndNoProcedure) {
+  Start();
+  EXPECT_EQ(Parse(L"Sub Main\nHost.Note \"main\"\nEnd Sub"), S_OK);
+  EXPECT_EQ(Notes(), "");
+}
+
+TEST_F(Engine, AResetDropsEvenPersistentTextsAndACloneHasNone) {
+  Initialize();
+  const std::wstring code = L"Function Twice(n)\nTwice = 2 * n\nEnd Function\nHost.Note \"ran\"";
+  ASSERT_EQ(Parse(code, SCRIPTTEXT_ISPERSISTENT), S_OK);
+  MoveTo(SCRIPTSTATE_STARTED);
+  EXPECT_EQ(Notes(), "ran started");
+
+  CComPtr2<IDispatch> script;
+  CComPtr2<IActiveScript> copy;
+  ASSERT_EQ(engine->Clone(copy.Put()), S_OK);
+  EXPECT_EQ(copy->GetScriptDispatch(nullptr, script.Put()), E_SCRIPT_WRONG_STATE);
+  copy->Close();
+
+  MoveTo(SCRIPTSTATE_INITIALIZED);
+  MoveTo(SCRIPTSTATE_STARTED);
+  EXPECT_EQ(Notes(), "initialized started");
+  EXPECT_EQ(engine->GetScriptDispatch(nullptr, script.Put()), E_SCRIPT_WRONG_STATE);
+}
+
 TEST_F(Engine, RefusesScriptletsAndExpressionsWithoutUsingUpItsText) {
   Start();
   engine->AddNamedItem(L"Source", SCRIPTITEM_ISSOURCE);
