@@ -68,7 +68,7 @@ std::wstring InputBox(Context& ctx, const std::wstring& prompt,
   return std::move(dialog.answer);
 }
 
-OwnedVariant ShowHtmlDialog(Context& ctx, const std::wstring& url, Variable*) {
+OwnedVariant ShowHtmlDialog(Context& ctx, const SystemName& url, Variable*) {
   const HtmlDialog dialog;
   OwnedVariant argument, result;
   if (dialog.IsAvailable() && dialog.CanResolveUrls()) {
@@ -91,12 +91,12 @@ void RtlSendKeys(Context& ctx, std::wstring_view keys, int16_t) {
 }
 
 // One editor is open at a time, and a script that it runs may not open another.
-void ScriptEditor(Context& ctx, std::wstring_view path) {
+void ScriptEditor(Context& ctx, const SystemName& path) {
   if (!g_pfnRunScriptEditor) {
     ctx.RaiseRuntimeError(RuntimeError::NotSupported);
     return;
   }
-  const HRESULT hr = g_pfnRunScriptEditor(WideToAnsi(path).c_str());
+  const HRESULT hr = g_pfnRunScriptEditor(WideToAnsi(path.text).c_str());
   if (hr == kEditorBusy) {
     ctx.RaiseRuntimeError(RuntimeError::CannotPerform);
   } else {
@@ -104,8 +104,8 @@ void ScriptEditor(Context& ctx, std::wstring_view path) {
   }
 }
 
-int32_t Shell(Context& ctx, std::wstring_view command, int16_t showCommand) {
-  std::string commandLine = WideToAnsi(command);
+int32_t Shell(Context& ctx, const SystemName& command, int16_t showCommand) {
+  std::string commandLine = WideToAnsi(command.text);
   STARTUPINFOA startup{.cb = sizeof startup, .dwFlags = STARTF_USESHOWWINDOW};
   startup.wShowWindow = showCommand ? showCommand : SW_SHOW;
   PROCESS_INFORMATION started;

@@ -54,10 +54,10 @@ CComPtr2<IDispatch> CreateObject(Context& ctx, const std::wstring& progId) {
   return DispatchOf(ctx, Instantiate(ctx, progId));
 }
 
-CComPtr2<IDispatch> OpenObject(Context& ctx, const std::wstring& path, const std::wstring& progId) {
-  if (path.empty()) return CreateObject(ctx, progId);
-  if (progId.empty()) return BindDisplayName(ctx, path);
-  return DispatchOf(ctx, LoadFromFile(ctx, path, progId));
+CComPtr2<IDispatch> OpenObject(Context& ctx, const SystemName& path, const std::wstring& progId) {
+  if (path.text.empty()) return CreateObject(ctx, progId);
+  if (progId.empty()) return BindDisplayName(ctx, path.text);
+  return DispatchOf(ctx, LoadFromFile(ctx, path.text, progId));
 }
 
 CComPtr2<IDispatch> NewObject(Context& ctx, std::wstring_view, std::wstring className) {
