@@ -29,6 +29,12 @@ HWND FindMainWindow(DWORD processId) {
   return search.found;
 }
 
+// No window has a title with a NUL, though Windows would find one by the part before it.
+HWND FindByTitle(const Context& ctx, std::wstring_view title) {
+  if (!IsWholeName(title)) return nullptr;
+  return CallAW(ctx.bAnsi, FindWindowA, FindWindowW, nullptr, std::wstring(title).c_str());
+}
+
 void RaiseShellError(Context& ctx, DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND) {
     ctx.RaiseRuntimeError(RuntimeError::FileNotFound);
@@ -119,9 +125,8 @@ int32_t Shell(Context& ctx, const SystemName& command, int16_t showCommand) {
 }
 
 void AppActivate(Context& ctx, const Value& window) {
-  const HWND found = window.type == VT_BSTR ? CallAW(ctx.bAnsi, FindWindowA, FindWindowW, nullptr,
-                                                     std::wstring(window.View()).c_str())
-                                            : FindMainWindow(window.ToLong(ctx));
+  const HWND found =
+      window.type == VT_BSTR ? FindByTitle(ctx, window.View()) : FindMainWindow(window.ToLong(ctx));
   if (found) {
     SetForegroundWindow(found);
   } else {

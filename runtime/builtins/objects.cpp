@@ -7,6 +7,11 @@ namespace {
 
 // Like the two below, it gives null after raising an error.
 CComPtr2<IUnknown> Instantiate(Context& ctx, const std::wstring& progId) {
+  // Windows would find the class by the part before a NUL.
+  if (!IsWholeName(progId)) {
+    ctx.RaiseRuntimeError(RuntimeError::CannotCreateObject);
+    return {};
+  }
   CLSID clsid;
   const HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
   if (hr == CO_E_CLASSSTRING) ctx.RaiseRuntimeError(RuntimeError::CannotCreateObject);
