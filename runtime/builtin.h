@@ -115,6 +115,25 @@ struct Argument<std::wstring> : PlainArgument<std::wstring, VT_BSTR> {
   }
 };
 
+// A text that Windows takes as a name: of a file, a folder, a program, an object or a page. Windows
+// reads a name up to its first NUL, so a text that holds one would name something else; it is
+// refused as a bad file name, and the function is not called.
+struct SystemName {
+  const wchar_t* c_str() const { return text.c_str(); }
+  std::wstring text;
+};
+
+// Whether Windows would read all of the text as the name.
+inline bool IsWholeName(std::wstring_view text) { return text.find(L'\0') == text.npos; }
+
+template <>
+struct Argument<SystemName> : PlainArgument<SystemName, VT_BSTR> {
+  void Load(BuiltinCall& call, size_t index) {
+    value.text = call.args[index]->ToString(call.ctx).View();
+    if (!IsWholeName(value.text)) call.ctx.RaiseRuntimeError(RuntimeError::BadFileNameOrNumber);
+  }
+};
+
 // A String's own characters, for a function that only computes.
 template <>
 struct Argument<std::wstring_view> : PlainArgument<std::wstring_view, VT_BSTR> {

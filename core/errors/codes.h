@@ -17,7 +17,7 @@ enum class RuntimeError : int {
   OutOfStackSpace = 28,
   ProcedureNotDefined = 35,
   ErrorLoadingDll = 48,
-  BadFileNumber = 52,
+  BadFileNameOrNumber = 52,
   FileNotFound = 53,
   BadFileMode = 54,
   FileAlreadyOpen = 55,

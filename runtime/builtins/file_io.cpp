@@ -20,7 +20,7 @@ bool IsFileNumber(const Context& ctx, int number) {
 // Null once an error has been raised. The pointer outlives a Close by a re-entered script.
 File* GetOpenFile(Context& ctx, int number) {
   if (!IsFileNumber(ctx, number) || !ctx.hFiles[number])
-    ctx.RaiseRuntimeError(RuntimeError::BadFileNumber);
+    ctx.RaiseRuntimeError(RuntimeError::BadFileNameOrNumber);
   return ctx.Failed() ? nullptr : &ctx.hFiles[number];
 }
 
@@ -66,7 +66,7 @@ File* PositionedFile(BuiltinCall& call, int number) {
 
 }  // namespace
 
-File OpenFileByPath(Context& ctx, const std::wstring& path, int flags, int permission) {
+File OpenFileByPath(Context& ctx, const SystemName& path, int flags, int permission) {
   File file(ctx.bAnsi, path.c_str(), flags, permission);
   if (!file) RaiseFileError(ctx);
   return file;
@@ -96,9 +96,9 @@ void RaiseTransferError(Context& ctx) {
                                           : RuntimeError::TransferFailed);
 }
 
-void Open(Context& ctx, const std::wstring& path, Count flags, Count permission, int16_t number) {
+void Open(Context& ctx, const SystemName& path, Count flags, Count permission, int16_t number) {
   if (!IsFileNumber(ctx, number)) {
-    ctx.RaiseRuntimeError(RuntimeError::BadFileNumber);
+    ctx.RaiseRuntimeError(RuntimeError::BadFileNameOrNumber);
   } else if (ctx.hFiles[number]) {
     ctx.RaiseRuntimeError(RuntimeError::FileAlreadyOpen);
   } else if (File file = OpenFileByPath(ctx, path, flags, permission)) {

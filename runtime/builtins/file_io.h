@@ -7,7 +7,7 @@
 namespace talmic::builtins {
 
 // The flags and the permission are those of _open.
-void Open(Context& ctx, const std::wstring& path, Count flags, Count permission, int16_t number);
+void Open(Context& ctx, const SystemName& path, Count flags, Count permission, int16_t number);
 
 // Closes the files whose numbers it gets, or all from 1 up.
 void Close(BuiltinCall& call);
@@ -34,7 +34,7 @@ void Put(BuiltinCall& call, int16_t number);
 // --- For the other file built-ins
 
 // Raises the reason when it gives a closed file.
-File OpenFileByPath(Context& ctx, const std::wstring& path, int flags,
+File OpenFileByPath(Context& ctx, const SystemName& path, int flags,
                     int permission = File::kDefaultPermission);
 
 int32_t LengthOf(Context& ctx, const File& file);

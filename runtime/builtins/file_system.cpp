@@ -72,12 +72,12 @@ void CopyBytes(Context& ctx, File& from, File& to) {
 
 }  // namespace
 
-int32_t FileLen(Context& ctx, const std::wstring& path) {
+int32_t FileLen(Context& ctx, const SystemName& path) {
   const File file = OpenFileByPath(ctx, path, File::kRead);
   return file ? LengthOf(ctx, file) : 0;
 }
 
-void FileCopy(Context& ctx, const std::wstring& source, const std::wstring& destination) {
+void FileCopy(Context& ctx, const SystemName& source, const SystemName& destination) {
   File from = OpenFileByPath(ctx, source, File::kRead);
   if (!from) return;
 
@@ -89,17 +89,17 @@ void FileCopy(Context& ctx, const std::wstring& source, const std::wstring& dest
   if (File to = OpenFileByPath(ctx, destination, File::kOverwrite)) CopyBytes(ctx, from, to);
 }
 
-void Kill(Context& ctx, const std::wstring& path) { CallWithPaths(ctx, _unlink, _wunlink, path); }
+void Kill(Context& ctx, const SystemName& path) { CallWithPaths(ctx, _unlink, _wunlink, path); }
 
-void Rename(Context& ctx, const std::wstring& from, const std::wstring& to) {
+void Rename(Context& ctx, const SystemName& from, const SystemName& to) {
   CallWithPaths(ctx, std::rename, _wrename, from, to);
 }
 
-void MkDir(Context& ctx, const std::wstring& path) { CallWithPaths(ctx, _mkdir, _wmkdir, path); }
+void MkDir(Context& ctx, const SystemName& path) { CallWithPaths(ctx, _mkdir, _wmkdir, path); }
 
-void RmDir(Context& ctx, const std::wstring& path) { CallWithPaths(ctx, _rmdir, _wrmdir, path); }
+void RmDir(Context& ctx, const SystemName& path) { CallWithPaths(ctx, _rmdir, _wrmdir, path); }
 
-void ChDir(Context& ctx, const std::wstring& path) { CallWithPaths(ctx, _chdir, _wchdir, path); }
+void ChDir(Context& ctx, const SystemName& path) { CallWithPaths(ctx, _chdir, _wchdir, path); }
 
 void ChDrive(Context& ctx, std::wstring_view drive) {
   if (drive.empty()) return;
@@ -119,27 +119,27 @@ std::wstring CurDir(Context& ctx, std::wstring_view drive) {
                    : DirectoryOfDrive(ctx, _wgetdcwd, number);
 }
 
-std::wstring Dir(BuiltinCall& call, const std::wstring& pattern, int16_t attributes) {
+std::wstring Dir(BuiltinCall& call, const SystemName& pattern, int16_t attributes) {
   Context& ctx = call.ctx;
   if (call.args.size() > 2) return {};
   const bool starts = !call.args.empty();
   if (starts) ctx.dwDirAttr = attributes;
   return ctx.bAnsi
-             ? FindName(ctx, starts ? WideToAnsi(pattern).c_str() : nullptr, FindFirstFileA,
+             ? FindName(ctx, starts ? WideToAnsi(pattern.text).c_str() : nullptr, FindFirstFileA,
                         FindNextFileA)
              : FindName(ctx, starts ? pattern.c_str() : nullptr, FindFirstFileW, FindNextFileW);
 }
 
-int16_t GetAttr(BuiltinCall& call, const std::wstring& path) {
+int16_t GetAttr(BuiltinCall& call, const SystemName& path) {
   if (call.args.size() != 1) return 0;
   const DWORD attributes =
       CallAW(call.ctx.bAnsi, GetFileAttributesA, GetFileAttributesW, path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
-    call.ctx.RaiseRuntimeError(RuntimeError::BadFileNumber);
+    call.ctx.RaiseRuntimeError(RuntimeError::BadFileNameOrNumber);
   return attributes;
 }
 
-void SetAttr(BuiltinCall& call, const std::wstring& path, int16_t attributes) {
+void SetAttr(BuiltinCall& call, const SystemName& path, int16_t attributes) {
   if (call.args.size() != 2) return;
   if (!CallAW(call.ctx.bAnsi, SetFileAttributesA, SetFileAttributesW, path.c_str(), attributes)) {
     call.ctx.RaiseRuntimeError(RuntimeError::FileNotFound);

@@ -29,6 +29,12 @@ HWND FindMainWindow(DWORD processId) {
   return search.found;
 }
 
+// No window has a title with a NUL, though Windows would find one by the part before it.
+HWND FindByTitle(const Context& ctx, std::wstring_view title) {
+  if (!IsWholeName(title)) return nullptr;
+  return CallAW(ctx.bAnsi, FindWindowA, FindWindowW, nullptr, std::wstring(title).c_str());
+}
+
 void RaiseShellError(Context& ctx, DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND) {
     ctx.RaiseRuntimeError(RuntimeError::FileNotFound);
@@ -68,7 +74,7 @@ std::wstring InputBox(Context& ctx, const std::wstring& prompt,
   return std::move(dialog.answer);
 }
 
-OwnedVariant ShowHtmlDialog(Context& ctx, const std::wstring& url, Variable*) {
+OwnedVariant ShowHtmlDialog(Context& ctx, const SystemName& url, Variable*) {
   const HtmlDialog dialog;
   OwnedVariant argument, result;
   if (dialog.IsAvailable() && dialog.CanResolveUrls()) {
@@ -91,12 +97,12 @@ void RtlSendKeys(Context& ctx, std::wstring_view keys, int16_t) {
 }
 
 // One editor is open at a time, and a script that it runs may not open another.
-void ScriptEditor(Context& ctx, std::wstring_view path) {
+void ScriptEditor(Context& ctx, const SystemName& path) {
   if (!g_pfnRunScriptEditor) {
     ctx.RaiseRuntimeError(RuntimeError::NotSupported);
     return;
   }
-  const HRESULT hr = g_pfnRunScriptEditor(WideToAnsi(path).c_str());
+  const HRESULT hr = g_pfnRunScriptEditor(WideToAnsi(path.text).c_str());
   if (hr == kEditorBusy) {
     ctx.RaiseRuntimeError(RuntimeError::CannotPerform);
   } else {
@@ -104,8 +110,8 @@ void ScriptEditor(Context& ctx, std::wstring_view path) {
   }
 }
 
-int32_t Shell(Context& ctx, std::wstring_view command, int16_t showCommand) {
-  std::string commandLine = WideToAnsi(command);
+int32_t Shell(Context& ctx, const SystemName& command, int16_t showCommand) {
+  std::string commandLine = WideToAnsi(command.text);
   STARTUPINFOA startup{.cb = sizeof startup, .dwFlags = STARTF_USESHOWWINDOW};
   startup.wShowWindow = showCommand ? showCommand : SW_SHOW;
   PROCESS_INFORMATION started;
@@ -119,9 +125,8 @@ int32_t Shell(Context& ctx, std::wstring_view command, int16_t showCommand) {
 }
 
 void AppActivate(Context& ctx, const Value& window) {
-  const HWND found = window.type == VT_BSTR ? CallAW(ctx.bAnsi, FindWindowA, FindWindowW, nullptr,
-                                                     std::wstring(window.View()).c_str())
-                                            : FindMainWindow(window.ToLong(ctx));
+  const HWND found =
+      window.type == VT_BSTR ? FindByTitle(ctx, window.View()) : FindMainWindow(window.ToLong(ctx));
   if (found) {
     SetForegroundWindow(found);
   } else {

@@ -18,13 +18,13 @@ std::wstring InputBox(Context& ctx, const std::wstring& prompt,
                       std::optional<int16_t> x, std::optional<int16_t> y);
 
 // The second argument is accepted and not used, like SendKeys' `wait`: it always waits.
-OwnedVariant ShowHtmlDialog(Context& ctx, const std::wstring& url, Variable* value);
+OwnedVariant ShowHtmlDialog(Context& ctx, const SystemName& url, Variable* value);
 void RtlSendKeys(Context& ctx, std::wstring_view keys, int16_t wait);
 
-void ScriptEditor(Context& ctx, std::wstring_view path);
+void ScriptEditor(Context& ctx, const SystemName& path);
 
 // Gives the new process's identifier.
-int32_t Shell(Context& ctx, std::wstring_view command, int16_t showCommand);
+int32_t Shell(Context& ctx, const SystemName& command, int16_t showCommand);
 
 // Takes a window's exact title or a process identifier.
 void AppActivate(Context& ctx, const Value& window);

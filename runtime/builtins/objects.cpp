@@ -7,6 +7,11 @@ namespace {
 
 // Like the two below, it gives null after raising an error.
 CComPtr2<IUnknown> Instantiate(Context& ctx, const std::wstring& progId) {
+  // Windows would find the class by the part before a NUL.
+  if (!IsWholeName(progId)) {
+    ctx.RaiseRuntimeError(RuntimeError::CannotCreateObject);
+    return {};
+  }
   CLSID clsid;
   const HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
   if (hr == CO_E_CLASSSTRING) ctx.RaiseRuntimeError(RuntimeError::CannotCreateObject);
@@ -54,10 +59,10 @@ CComPtr2<IDispatch> CreateObject(Context& ctx, const std::wstring& progId) {
   return DispatchOf(ctx, Instantiate(ctx, progId));
 }
 
-CComPtr2<IDispatch> OpenObject(Context& ctx, const std::wstring& path, const std::wstring& progId) {
-  if (path.empty()) return CreateObject(ctx, progId);
-  if (progId.empty()) return BindDisplayName(ctx, path);
-  return DispatchOf(ctx, LoadFromFile(ctx, path, progId));
+CComPtr2<IDispatch> OpenObject(Context& ctx, const SystemName& path, const std::wstring& progId) {
+  if (path.text.empty()) return CreateObject(ctx, progId);
+  if (progId.empty()) return BindDisplayName(ctx, path.text);
+  return DispatchOf(ctx, LoadFromFile(ctx, path.text, progId));
 }
 
 CComPtr2<IDispatch> NewObject(Context& ctx, std::wstring_view, std::wstring className) {

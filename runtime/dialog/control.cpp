@@ -3,6 +3,7 @@
 #include "core/values/array.h"
 #include "platform/ansi_or_wide.h"
 #include "platform/handles.h"
+#include "runtime/builtin.h"
 
 namespace talmic {
 namespace {
@@ -51,9 +52,11 @@ std::wstring Control::SelectedText() const {
   return length < 0 ? std::wstring() : ReceiveText(LB_GETTEXT, item, length);
 }
 
+// A name that Windows would read short shows nothing, as a missing file does.
 void Control::SetPicture(const std::wstring& file) const {
-  ShowBitmap(CallAW(m_ctx.bAnsi, LoadImageA, LoadImageW, nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
-                    LR_LOADFROMFILE));
+  ShowBitmap(IsWholeName(file) ? CallAW(m_ctx.bAnsi, LoadImageA, LoadImageW, nullptr, file.c_str(),
+                                        IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)
+                               : nullptr);
 }
 
 void Control::ShowBitmap(HANDLE bitmap) const {

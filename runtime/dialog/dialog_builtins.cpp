@@ -109,8 +109,8 @@ int16_t DlgListBoxArray(BuiltinCall& call, Variable* control) {
   return count;
 }
 
-void DlgSetPicture(Context& ctx, Variable* control, const std::wstring& file) {
-  if (const auto picture = FindControl(ctx, control)) picture->SetPicture(file);
+void DlgSetPicture(Context& ctx, Variable* control, const SystemName& file) {
+  if (const auto picture = FindControl(ctx, control)) picture->SetPicture(file.text);
 }
 
 }  // namespace talmic::builtins

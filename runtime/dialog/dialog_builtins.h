@@ -20,6 +20,6 @@ std::wstring DlgFocus(BuiltinCall& call);
 std::wstring DlgText(Context& ctx, Variable* control, const std::optional<std::wstring>& text);
 int16_t DlgValue(BuiltinCall& call, Variable* control);
 int16_t DlgListBoxArray(BuiltinCall& call, Variable* control);
-void DlgSetPicture(Context& ctx, Variable* control, const std::wstring& file);
+void DlgSetPicture(Context& ctx, Variable* control, const SystemName& file);
 
 }  // namespace talmic::builtins

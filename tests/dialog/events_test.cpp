@@ -215,11 +215,14 @@ TEST_P(Events, DlgBuiltinsWorkTheControls) {
   Print walked, DlgListBoxArray("Typed"), DlgListBoxArray("Typed", 5)
   DlgFocus "Typed"
   Print DlgFocus()
-  DlgSetPicture "Shown", ")" TALMIC_SOURCE_DIR R"(/examples/pizza.bmp")";
+  DlgSetPicture "Shown", ")" TALMIC_SOURCE_DIR R"(/examples/pizza.bmp"
+  On Error Resume Next
+  DlgSetPicture "Shown", "nowhere" & Chr(0)
+  Print Err.Number)";
   Show(WithFunction(body), [&] {
     Press("Push me");
     EXPECT_EQ(script.Output(),
-              "2 -1 0 0\nTrue True\n0 -1 0 1\n0 1\n70000 1 0 back\n2 a\n3 7\n3 2 0\nTyped");
+              "2 -1 0 0\nTrue True\n0 -1 0 1\n0 1\n70000 1 0 back\n2 a\n3 7\n3 2 0\nTyped\n52");
     EXPECT_FALSE(IsWindowEnabled(At(3)) || IsWindowVisible(At(2)));
     EXPECT_NE(SendMessageA(At(6), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     Press("Cancel");

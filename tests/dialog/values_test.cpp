@@ -113,13 +113,16 @@ TEST_P(Values, TheLatestDeclarationHasTheFieldsThatTheDialogShows) {
 }
 
 TEST_P(Values, TextsGivenByNameShowTheVariable) {
-  const std::string text =
-      "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
-      DialogOf("PushButton 4, 4, 60, 14, label\nPicture 4, 20, 40, 40, file, 0\n", "heading") +
-      "heading = \"Late\"\nfile = \"" TALMIC_SOURCE_DIR "/examples/pizza.bmp\"\nDialog v\nEnd Sub";
+  const std::string pictures = "Picture 4, 20, 40, 40, file, 0\nPicture 50, 20, 40, 40, cut, 0\n";
+  const std::string text = "Dim heading\nAsk \"Go\"\nSub Ask(label)\n" +
+                           DialogOf("PushButton 4, 4, 60, 14, label\n" + pictures, "heading") +
+                           "heading = \"Late\"\nfile = \"" TALMIC_SOURCE_DIR
+                           "/examples/pizza.bmp\"\ncut = file & Chr(0)\n"
+                           "Dialog v\nEnd Sub";
   Show(text, [&] {
     EXPECT_EQ(WindowText(window), "Late");
     EXPECT_NE(SendMessageA(At(1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(SendMessageA(At(2), STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "a name cut short";
     Press("Go");
   });
 }

@@ -159,9 +159,11 @@ TEST_F(Running, CommandsGivenWhileTheScriptExecutesCannotPullItsContextAway) {
 }
 
 TEST_F(Running, AScriptCannotOpenTheEditorThatRunsIt) {
-  OpenScript("On Error Resume Next\nScriptEditor \"\"\nPrint Err.Number\n");
+  OpenScript(
+      "On Error Resume Next\nScriptEditor \"\"\nPrint Err.Number\n"
+      "ScriptEditor \"a\" & Chr(0)\nPrint Err.Number\n");
   EXPECT_EQ(Run(IDM_START), S_OK);
-  EXPECT_EQ(Log(), "17;end;");
+  EXPECT_EQ(Log(), "17;52;end;");
 }
 
 TEST_F(Running, TheHostsTextObjectAndFunctionsServeEveryRun) {

@@ -38,6 +38,8 @@ TEST_F(HtmlDialog, ScriptGetsThePagesAnswerOrItsFailure) {
   EXPECT_EQ(LastCall(), "http://localhost/form argument=0");
 
   EXPECT_EQ(ErrorOf(R"(Print HTMLDialog("http://localhost/broken"))").number, 7);
+  EXPECT_EQ(ErrorOf(R"(Print HTMLDialog("http://localhost/form" & Chr(0)))").number, 52);
+  EXPECT_EQ(LastCall(), "http://localhost/broken");
 }
 
 TEST_F(HtmlDialog, HostShowsAFileWithOptions) {

@@ -56,6 +56,8 @@ TEST(Objects, GetObjectLoadsAFileIntoANewOne) {
 
   EXPECT_EQ(Printed(R"(Print GetObject("Talmic40.dll", "Scripting.Dictionary"))"), "Talmic40.dll");
   EXPECT_EQ(ErrorOf(R"(Print GetObject("missing", "Scripting.Dictionary"))").number, 76);
+  EXPECT_EQ(ErrorOf(R"(Print GetObject("Talmic40.dll" & Chr(0), "Scripting.Dictionary"))").number,
+            52);
   EXPECT_EQ(ErrorOf(R"(Print GetObject("missing", "No.Such.Class"))").hresult, E_SCRIPT_RUNTIME);
 }
 
@@ -74,6 +76,7 @@ TEST(Objects, GetObjectFindsTheRunningOneOfAFile) {
 
   EXPECT_EQ(Printed("Print GetObject(\"" + path.string() + "\")"), "Talmic40.dll");
   EXPECT_NE(ErrorOf(R"(Print GetObject("missing"))").hresult, S_OK);
+  EXPECT_EQ(ErrorOf("Print GetObject(\"" + path.string() + "\" & Chr(0))").number, 52);
 }
 
 // Reading its default property calls the script's Sub Meddle.

@@ -144,6 +144,7 @@ TEST_F(Keyboard, AppActivateFindsAWindowByTitleOrProcess) {
   EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == m_frame.get(); }));
 
   EXPECT_EQ(ErrorOf(R"(AppActivate "Typing")").number, 5);
+  EXPECT_EQ(ErrorOf(R"(AppActivate "Another window" & Chr(0))").number, 5);
   EXPECT_EQ(ErrorOf("AppActivate 1").number, 5);
 }
 
