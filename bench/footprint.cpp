@@ -1,4 +1,5 @@
-// Measures how compiling and appending scale, and what contexts hold and leave behind.
+// Measures how compiling, appending to a String and growing an array scale, and what contexts hold
+// and leave behind.
 
 #include <algorithm>
 #include <cstdio>
@@ -35,11 +36,19 @@ double AppendTime(int rounds) {
   return BestTime([&] { talExecute(script.get()); });
 }
 
-void PrintScaling(const char* what, const char* unit, int size, double (*measure)(int)) {
+// Single appends to an array, which ReDim Preserve grows by one element each time.
+double GrowTime(int appends) {
+  const Script script = Compile("Dim a() As Long\nFor i = 0 To " + std::to_string(appends - 1) +
+                                "\n  ReDim Preserve a(i)\n  a(i) = i\nNext\n");
+  return BestTime([&] { talExecute(script.get()); });
+}
+
+void PrintScaling(const char* what, const char* unit, int size, int factor,
+                  double (*measure)(int)) {
   const double small = measure(size);
-  const double large = measure(size * 10);
-  std::printf("%s: %d %s %.0f ms, %d %s %.0f ms (%.1f times)\n", what, size, unit, small, size * 10,
-              unit, large, large / small);
+  const double large = measure(size * factor);
+  std::printf("%s: %d %s %.0f ms, %d %s %.0f ms (%.1f times)\n", what, size, unit, small,
+              size * factor, unit, large, large / small);
 }
 
 // The bytes in use in all heaps of the process.
@@ -85,7 +94,8 @@ void PrintFootprint() {
 }  // namespace
 
 int main() {
-  PrintScaling("compiling", "lines", 1000, CompileTime);
-  PrintScaling("appending", "rounds", 100000, AppendTime);
+  PrintScaling("compiling", "lines", 1000, 10, CompileTime);
+  PrintScaling("appending", "rounds", 100000, 10, AppendTime);
+  PrintScaling("growing an array", "appends", 10000, 8, GrowTime);
   PrintFootprint();
 }
