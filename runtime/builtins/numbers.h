@@ -19,11 +19,8 @@ inline double Tan(double x) { return std::tan(x); }
 double Abs(Context& ctx, const Value& x);
 inline int16_t Sgn(double x) { return (x > 0) - (x < 0); }
 
-// Of a number that needs no conversion; none for any other value.
-inline std::optional<double> AbsOfNumber(const Value& x) {
-  if (x.type == VT_I2 || x.type == VT_I4 || x.type == VT_UI1) return std::fabs(x.lVal);
-  return x.type == VT_R8 ? std::optional(std::fabs(x.dblVal)) : std::nullopt;
-}
+// Abs of an Integer, a Long or a Double, which the fast loop passes as a Double.
+inline double AbsOfNumber(double x) { return std::fabs(x); }
 
 // None where the whole number is no Long.
 inline std::optional<int32_t> WholePart(double x) {
