@@ -7,17 +7,21 @@
 namespace talmic::builtins {
 namespace {
 
-SAFEARRAYBOUND BoundsOfDimension(Context& ctx, const Value& array, int dimension) {
-  if (!array.IsArray()) {
-    ctx.RaiseRuntimeError(RuntimeError::TypeMismatch);
-    return {};
+const SAFEARRAYBOUND* BoundsIfAny(const Value& array, int dimension) {
+  if (!array.IsArray() || !array.parray || dimension < 0 || dimension > array.parray->cDims) {
+    return nullptr;
   }
-  if (!array.parray || dimension < 0 || dimension > array.parray->cDims) {
-    ctx.RaiseRuntimeError(RuntimeError::SubscriptOutOfRange);
-    return {};
-  }
-  return BoundsOf(*array.parray, std::max(dimension, 1));
+  return &BoundsOf(*array.parray, std::max(dimension, 1));
 }
+
+SAFEARRAYBOUND BoundsOfDimension(Context& ctx, const Value& array, int dimension) {
+  if (const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension)) return *bounds;
+  ctx.RaiseRuntimeError(array.IsArray() ? RuntimeError::SubscriptOutOfRange
+                                        : RuntimeError::TypeMismatch);
+  return {};
+}
+
+int32_t Upper(const SAFEARRAYBOUND& bounds) { return bounds.lLbound + bounds.cElements - 1; }
 
 HRESULT Dimension(Variable& cell, SAFEARRAYBOUND bounds, bool preserve) {
   SAFEARRAY** array = cell.ArraySlot();
@@ -48,8 +52,17 @@ int32_t LBound(Context& ctx, const Value& array, int16_t dimension) {
 }
 
 int32_t UBound(Context& ctx, const Value& array, int16_t dimension) {
-  const SAFEARRAYBOUND bounds = BoundsOfDimension(ctx, array, dimension);
-  return bounds.lLbound + bounds.cElements - 1;
+  return Upper(BoundsOfDimension(ctx, array, dimension));
+}
+
+std::optional<int32_t> LowerBound(const Value& array, int16_t dimension) {
+  const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension);
+  return bounds ? std::optional(bounds->lLbound) : std::nullopt;
+}
+
+std::optional<int32_t> UpperBound(const Value& array, int16_t dimension) {
+  const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension);
+  return bounds ? std::optional(Upper(*bounds)) : std::nullopt;
 }
 
 void Erase(Context& ctx, const Value& array) {

@@ -1,6 +1,7 @@
 #include "runtime/builtins/long_formats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 namespace talmic::builtins {
@@ -239,8 +240,17 @@ std::optional<NumberText> NumberIn(Context& ctx, const Value& value) {
 
 }  // namespace
 
+// A number below 10^15 has at most 15 digits before the point, which takes no text to count.
+constexpr double kBelowAllLongTexts = 1e15;
+constexpr int kMostShortDigits = 15;
+
 std::optional<Bstr> FormatPastPlatformBuffer(Context& ctx, const Value& value,
                                              const std::wstring& pattern) {
+  if ((IsNumber(value.type) || value.type == VT_CY) &&
+      std::fabs(value.ToDouble(ctx)) < kBelowAllLongTexts &&
+      LongestNumberText(kMostShortDigits, pattern) <= kSafeLength) {
+    return std::nullopt;
+  }
   const std::optional<NumberText> number = NumberIn(ctx, value);
   bool onlyPlaceholders = false;
   const bool placesText = value.type == VT_BSTR && IsTextPattern(pattern, onlyPlaceholders);

@@ -19,15 +19,29 @@ inline double Tan(double x) { return std::tan(x); }
 double Abs(Context& ctx, const Value& x);
 inline int16_t Sgn(double x) { return (x > 0) - (x < 0); }
 
+// Abs of an Integer, a Long or a Double, which the fast loop passes as a Double.
+inline double AbsOfNumber(double x) { return std::fabs(x); }
+
+// None where the whole number is no Long.
+inline std::optional<int32_t> WholePart(double x) {
+  return x > INT32_MIN - 1.0 && x < INT32_MAX + 1.0 ? std::optional<int32_t>(x) : std::nullopt;
+}
+
+inline std::optional<int32_t> WholeBelow(double x) {
+  const std::optional<int32_t> whole = WholePart(x);
+  return whole && *whole > x ? WholePart(*whole - 1.0) : whole;
+}
+
 inline int32_t Fix(Context& ctx, double x) {
-  if (x > INT32_MIN - 1.0 && x < INT32_MAX + 1.0) return x;
+  if (const std::optional<int32_t> whole = WholePart(x)) return *whole;
   ctx.RaiseRuntimeError(RuntimeError::Overflow);
   return 0;
 }
 
 inline int32_t Int(Context& ctx, double x) {
-  const int32_t whole = Fix(ctx, x);
-  return whole > x ? Fix(ctx, whole - 1.0) : whole;
+  if (const std::optional<int32_t> whole = WholeBelow(x)) return *whole;
+  ctx.RaiseRuntimeError(RuntimeError::Overflow);
+  return 0;
 }
 
 OwnedVariant Round(Context& ctx, OwnedVariant& x, int16_t decimals);
