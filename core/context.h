@@ -170,6 +170,7 @@ class Context : public TalContextRecord {
   HRESULT RaiseRuntimeError(RuntimeError number, const wchar_t* detail = nullptr);
   HRESULT RaiseInvalidCall(int argument);
   HRESULT RaiseLastWin32Error(const wchar_t* detail = nullptr);
+  HRESULT RaiseLimit(Limit limit);
   void ReportMessage(std::wstring_view text);
 
   // Raises `hr` if it is a failure, and says whether it was none.

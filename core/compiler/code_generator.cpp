@@ -95,7 +95,7 @@ int CodeGenerator::Fail(HRESULT hr, const ParseNode& node, const wchar_t* detail
 
 // The parser limits nesting, but not the length of a chain such as a.b.c.
 bool CodeGenerator::CanDescend(const ParseNode& node) {
-  if (!HasStackRoom()) Fail(E_SCRIPT_LIMIT, node);
+  if (!HasStackRoom()) m_compiler.RaiseLimitAtNode(Limit::ExpressionDepth, node);
   return !m_ctx.Failed();
 }
 

@@ -55,7 +55,7 @@ class Pass {
       if (FAILED(step)) return step;
       do {
         step = Scan();
-        if (SUCCEEDED(step)) step = m_parser.Push();
+        if (SUCCEEDED(step)) step = Push();
       } while (step == S_FALSE);
       if (step == S_OK) m_compiler.generator.FinishModule();
       return step;
@@ -71,6 +71,14 @@ class Pass {
     const HRESULT hr = ReadSourceFile(m_ctx, ++m_ctx.nPiecesRead, text);
     m_compiler.scanner.Start(text, m_ctx.nPiecesRead);
     return hr;
+  }
+
+  HRESULT Push() {
+    const HRESULT hr = m_parser.Push();
+    if (m_ctx.Failed() || (hr != E_SCRIPT_LIMIT && hr != E_OUTOFMEMORY)) return hr;
+    m_compiler.Locate();
+    if (hr == E_SCRIPT_LIMIT) return m_ctx.RaiseLimit(Limit::Nesting);
+    return m_ctx.RaiseLimit(m_compiler.pCurrentProc ? Limit::ProcedureSize : Limit::StatementSize);
   }
 
   HRESULT Scan() {

@@ -8,6 +8,7 @@
 #include "core/compiler/dialog_builder.h"
 #include "core/compiler/parse_node.h"
 #include "core/compiler/scanner.h"
+#include "core/errors/codes.h"
 
 namespace talmic {
 
@@ -24,6 +25,7 @@ struct Compiler {
   HRESULT Outcome(HRESULT actionResult) const;
 
   HRESULT RaiseErrorAtNode(HRESULT hr, const ParseNode& node, const wchar_t* detail = nullptr);
+  HRESULT RaiseLimitAtNode(Limit limit, const ParseNode& node);
 
   // Between these two, the names that get a meaning are local.
   void EnterProcedure(SymbolRecord& name, ProcedureDesc& desc);

@@ -27,11 +27,22 @@ HRESULT AddMember(Compiler& compiler, TypeDesc& type, const ParseNode& name) {
   const DeclaredType declared = TypeOfDeclaration(compiler, name);
   if (compiler.ctx.Failed()) return compiler.ctx.Status();
 
-  const HRESULT hr = type.AddMember({.nSymbol = name.pSymbol->nSelf,
-                                     .type = declared.type,
-                                     .nLength = declared.nLength,
-                                     .pNested = declared.pRecord});
-  return FAILED(hr) ? compiler.RaiseErrorAtNode(hr, name, as->pSymbol->pszName) : S_OK;
+  const TypeMember member{.nSymbol = name.pSymbol->nSelf,
+                          .type = declared.type,
+                          .nLength = declared.nLength,
+                          .pNested = declared.pRecord};
+  const HRESULT hr = type.AddMember(member);
+  if (hr != DISP_E_OVERFLOW) {
+    return FAILED(hr) ? compiler.RaiseErrorAtNode(hr, name, as->pSymbol->pszName) : S_OK;
+  }
+  switch (type.LimitPassedBy(member)) {
+    case RecordLimit::Cells:
+      return compiler.RaiseLimitAtNode(Limit::TypeCells, name);
+    case RecordLimit::Depth:
+      return compiler.RaiseLimitAtNode(Limit::TypeDepth, name);
+    default:
+      return compiler.RaiseLimitAtNode(Limit::TypeSize, name);
+  }
 }
 
 HRESULT AddDeclaredParameter(Compiler& compiler, ProcedureDesc& desc, const ParseNode& arg) {
@@ -58,6 +69,11 @@ HRESULT AddDeclaredParameter(Compiler& compiler, ProcedureDesc& desc, const Pars
 HRESULT Compiler::RaiseErrorAtNode(HRESULT hr, const ParseNode& node, const wchar_t* detail) {
   ctx.LocateAt(node.nPiece, node.nLine);
   return ctx.RaiseError(hr, detail);
+}
+
+HRESULT Compiler::RaiseLimitAtNode(Limit limit, const ParseNode& node) {
+  ctx.LocateAt(node.nPiece, node.nLine);
+  return ctx.RaiseLimit(limit);
 }
 
 void Compiler::EnterProcedure(SymbolRecord& name, ProcedureDesc& desc) {

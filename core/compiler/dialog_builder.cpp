@@ -169,7 +169,7 @@ std::vector<WORD> DialogBuilder::Head() const {
 
 HRESULT DialogBuilder::CheckSize() {
   const size_t bytes = (Head().size() + m_items.size()) * sizeof(WORD);
-  return bytes <= DialogInfo::kMaxTemplateBytes ? S_OK : m_ctx.RaiseError(E_SCRIPT_LIMIT);
+  return bytes <= DialogInfo::kMaxTemplateBytes ? S_OK : m_ctx.RaiseLimit(Limit::DialogSize);
 }
 
 }  // namespace talmic

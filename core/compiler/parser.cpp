@@ -33,8 +33,13 @@ Parser::Parser(Scanner& scanner, size_t nodeCapacity, Compiler* compiler)
 
 HRESULT Parser::Push() {
   const Token token = m_scanner.Lookahead().token;
-  HRESULT hr = token == Token::OpenParen && OpensFirstArgument() ? PushArguments() : S_FALSE;
-  if (hr == S_FALSE) hr = PushToken(token);
+  HRESULT hr = S_FALSE;
+  try {
+    if (token == Token::OpenParen && OpensFirstArgument()) hr = PushArguments();
+    if (hr == S_FALSE) hr = PushToken(token);
+  } catch (const NodesRunOut&) {
+    return E_OUTOFMEMORY;
+  }
   if (FAILED(m_status)) return m_status;
   if (hr == S_FALSE) m_scanner.Shift();
   return hr;
@@ -50,7 +55,7 @@ bool Parser::OpensFirstArgument() const {
 }
 
 NodeList Parser::Node(NodeKind kind, std::initializer_list<NodeList> children, int value) {
-  if (m_nodes.size() == m_nodeCapacity) throw std::bad_alloc();
+  if (m_nodes.size() == m_nodeCapacity) throw NodesRunOut();
   const Lexeme& last = m_scanner.Current();
   ParseNode& node = m_nodes.emplace_back(ParseNode{.nKind = kind,
                                                    .pSymbol = last.pSymbol,

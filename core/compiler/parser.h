@@ -25,11 +25,11 @@ NodeList Join(std::initializer_list<NodeList> parts);
 class Parser {
  public:
   // Without a compiler the parser only builds the tree: it runs no actions and drops nothing.
-  // Running out of nodes throws std::bad_alloc.
   Parser(Scanner& scanner, size_t nodeCapacity, Compiler* compiler);
 
   // Takes the scanner's lookahead. S_FALSE asks for the next token and S_OK accepts the text;
-  // otherwise E_SCRIPT_SYNTAX, E_SCRIPT_LIMIT for nesting too deep, or an action's failure.
+  // otherwise E_SCRIPT_SYNTAX, E_SCRIPT_LIMIT for nesting too deep, E_OUTOFMEMORY when the tree
+  // would need more nodes than it has, or an action's failure. After a failure the parser is spent.
   HRESULT Push();
 
   // Whether the text may go on with that token.
@@ -62,6 +62,9 @@ class Parser {
   }
 
  private:
+  // Thrown out of the tables' code when the tree has no node left.
+  struct NodesRunOut {};
+
   bool OpensFirstArgument() const;
 
   // These come with the tables, in grammar.y.

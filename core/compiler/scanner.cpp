@@ -7,6 +7,7 @@
 
 #include "core/compiler/literals.h"
 #include "core/compiler/token_rules.h"
+#include "core/errors/texts.h"
 #include "talmic.h"
 
 namespace talmic {
@@ -247,7 +248,9 @@ bool Scanner::ScanParameterWord(std::wstring_view word) {
   }
   if (kind == Token::ByVal || kind == Token::ByRef) return true;
   m_lookahead.token = asName;
-  return ++m_parameters->nCount <= kMaxDeclareParameters || Fail(E_SCRIPT_LIMIT);
+  if (++m_parameters->nCount <= kMaxDeclareParameters) return true;
+  const LimitError limit = DescribeLimit(Limit::DeclareParameters);
+  return Fail(limit.hr, limit.text);
 }
 
 bool Scanner::ScanInteger() {

@@ -26,7 +26,8 @@ DeclaredType TypeOfAsClause(Compiler& compiler, const ParseNode& as) {
   DeclaredType declared{.type = static_cast<VARTYPE>(as.nValue)};
   if (as.pChild) {
     const int32_t length = ConstantToLong(compiler, *as.pChild->pChild);
-    if (length < 0 || length > INT16_MAX) compiler.RaiseErrorAtNode(DISP_E_OVERFLOW, as);
+    if (length < 0) compiler.RaiseLimitAtNode(Limit::NegativeStringLength, as);
+    if (length > INT16_MAX) compiler.RaiseLimitAtNode(Limit::FixedStringLength, as);
     declared.nLength = ctx.Failed() ? 0 : length;
   } else if (declared.type == VT_USERDEFINED) {
     declared.pRecord = ctx.store.FindTypeDesc(as.pSymbol->nSelf);

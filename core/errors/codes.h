@@ -1,4 +1,5 @@
-// The run-time errors that the engine raises by number. Their texts are in texts.cpp.
+// The run-time errors that the engine raises by number, and the limits that a compile can pass.
+// Their texts are in texts.cpp.
 #pragma once
 
 namespace talmic {
@@ -40,6 +41,22 @@ enum class RuntimeError : int {
   NotACollection = 451,
   DllFunctionNotFound = 453,
   ByRefTypeMismatch = 480,
+};
+
+// Each is raised with a code of its own and its text as the detail, at the line where the script
+// passed it.
+enum class Limit {
+  Nesting,  // the parser's stack: blocks within blocks, parentheses within parentheses
+  ExpressionDepth,
+  ProcedureSize,  // the nodes of the tree, which holds one procedure at a time
+  StatementSize,  // the same, for a statement or a definition outside procedures
+  FixedStringLength,
+  NegativeStringLength,
+  TypeSize,
+  TypeCells,
+  TypeDepth,
+  DeclareParameters,
+  DialogSize,
 };
 
 }  // namespace talmic

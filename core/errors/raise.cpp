@@ -153,6 +153,11 @@ HRESULT Context::RaiseLastWin32Error(const wchar_t* detail) {
   return RaiseError(HResultFromLastError(), detail);
 }
 
+HRESULT Context::RaiseLimit(Limit limit) {
+  const LimitError error = DescribeLimit(limit);
+  return RaiseError(error.hr, error.text);
+}
+
 bool Context::CheckInvoke(IDispatch& object, DISPID id, WORD flags, DISPPARAMS& params,
                           VARIANT* result) {
   EXCEPINFO info{};  // not the Context's own: the object may run more of the script

@@ -153,12 +153,42 @@ constexpr ErrorText kCompileTexts[] = {
     {E_SCRIPT_SYMBOL_TABLE_FULL, L"Symbol table full\n"},
     {E_SCRIPT_NO_PROCEDURE, L"Sub or function not defined: %s\n"},
     {E_SCRIPT_INVALID_IMAGE, L"Invalid file\n"},
+    // A limit says which it is in the detail.
+    {E_SCRIPT_LIMIT, L"%s\n"},
+    {DISP_E_OVERFLOW, L"%s\n"},
+    {E_OUTOFMEMORY, L"%s\n"},
 };
 
+// Null stands for the system's message.
 constexpr ErrorText kCompileTextsWithoutDetail[] = {
     {DISP_E_EXCEPTION, L"Automation method exception\n"},
     {E_FAIL, L"Unspecified failure\n"},
     {E_SCRIPT_CANNOT_COMPLETE, L"Unspecified failure\n"},
+    {E_SCRIPT_LIMIT, nullptr},
+    {DISP_E_OVERFLOW, nullptr},
+    {E_OUTOFMEMORY, nullptr},
+};
+
+struct LimitText {
+  Limit limit;
+  LimitError error;
+};
+
+// The codes are those that hosts have always had for these failures. The parse tree's nodes run
+// out only for the biggest procedure or statement, and that is no shortage of the machine's memory.
+constexpr LimitText kLimitTexts[] = {
+    {Limit::Nesting, {E_SCRIPT_LIMIT, L"Blocks or parentheses nested too deeply"}},
+    {Limit::ExpressionDepth, {E_SCRIPT_LIMIT, L"Expression too complex"}},
+    {Limit::ProcedureSize, {E_OUTOFMEMORY, L"Procedure too large"}},
+    {Limit::StatementSize, {E_OUTOFMEMORY, L"Statement too large"}},
+    {Limit::FixedStringLength,
+     {DISP_E_OVERFLOW, L"Fixed-length String longer than 32,767 characters"}},
+    {Limit::NegativeStringLength, {DISP_E_OVERFLOW, L"Fixed-length String of negative length"}},
+    {Limit::TypeSize, {DISP_E_OVERFLOW, L"Type larger than 32,767 bytes"}},
+    {Limit::TypeCells, {DISP_E_OVERFLOW, L"Type with more than 32,767 fields"}},
+    {Limit::TypeDepth, {DISP_E_OVERFLOW, L"Types nested more than 32 deep"}},
+    {Limit::DeclareParameters, {E_SCRIPT_LIMIT, L"Max number of parameters exceeded"}},
+    {Limit::DialogSize, {E_SCRIPT_LIMIT, L"Dialog larger than 16,384 bytes"}},
 };
 
 template <size_t kCount>
@@ -189,13 +219,18 @@ const wchar_t* ErrorTextW(long number) {
 
 std::wstring GetCompileErrorText(HRESULT hr, std::wstring_view detail) {
   const wchar_t* format = Find(kCompileTexts, hr, nullptr);
+  if (format && detail.empty()) format = Find(kCompileTextsWithoutDetail, hr, format);
   if (!format) return SystemMessage(hr);
-  std::wstring text = detail.empty() ? Find(kCompileTextsWithoutDetail, hr, format) : format;
+  std::wstring text = format;
   constexpr std::wstring_view kPlaceholder = L"%s";
   if (const size_t at = text.find(kPlaceholder); at != text.npos) {
     text.replace(at, kPlaceholder.size(), detail);
   }
   return text;
+}
+
+LimitError DescribeLimit(Limit limit) {
+  return std::ranges::find(kLimitTexts, limit, &LimitText::limit)->error;
 }
 
 }  // namespace talmic

@@ -57,21 +57,30 @@ HRESULT TypeDesc::AddMember(TypeMember member) {
   if (member.type != VT_BSTR) member.nLength = 0;
   if (member.type != VT_USERDEFINED) member.pNested = nullptr;
   if (!CanBeField(member) || member.pNested == this) return DISP_E_UNKNOWNNAME;
+  if (LimitPassedBy(member) != RecordLimit::None) return DISP_E_OVERFLOW;
 
-  const size_t size = nSize + FieldSize(member);
-  const size_t cells = nCells + 1 + (member.pNested ? member.pNested->nCells : 0);
-  const int depth = std::max<int>(nDepth, member.pNested ? member.pNested->nDepth + 1 : 0);
-  if (size > kMaxRecordSize || cells > kMaxRecordCells || depth > kMaxRecordDepth) {
-    return DISP_E_OVERFLOW;
-  }
-
+  const Extent grown = GrownBy(member);
   member.nOffset = nSize;
   member.nCellsBefore = nCells;
   members.push_back(member);
-  nSize = size;
-  nCells = cells;
-  nDepth = depth;
+  nSize = grown.size;
+  nCells = grown.cells;
+  nDepth = grown.depth;
   return S_OK;
+}
+
+RecordLimit TypeDesc::LimitPassedBy(const TypeMember& member) const {
+  const Extent grown = GrownBy(member);
+  if (grown.size > kMaxRecordSize) return RecordLimit::Size;
+  if (grown.cells > kMaxRecordCells) return RecordLimit::Cells;
+  return grown.depth > kMaxRecordDepth ? RecordLimit::Depth : RecordLimit::None;
+}
+
+TypeDesc::Extent TypeDesc::GrownBy(const TypeMember& member) const {
+  const TypeDesc* nested = member.pNested;
+  return {.size = nSize + FieldSize(member),
+          .cells = nCells + 1u + (nested ? nested->nCells : 0),
+          .depth = std::max<int>(nDepth, nested ? nested->nDepth + 1 : 0)};
 }
 
 const TypeMember* TypeDesc::FindMember(int symbol) const {

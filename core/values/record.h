@@ -13,6 +13,9 @@ namespace talmic {
 
 struct TypeDesc;
 
+// What a record may not pass, which TypeDesc::AddMember answers with DISP_E_OVERFLOW.
+enum class RecordLimit { None, Size, Cells, Depth };
+
 struct TypeMember {
   int nSymbol = 0;  // its name
   VARTYPE type = VT_VARIANT;
@@ -33,9 +36,19 @@ struct TypeDesc {
   uint16_t nDepth = 0;              // of the records nested in it
 
   // Lays out one more field. DISP_E_UNKNOWNNAME for a type that no field can have,
-  // DISP_E_OVERFLOW when the record would grow too large.
+  // DISP_E_OVERFLOW when the record would pass a limit.
   HRESULT AddMember(TypeMember member);
+  // The limit that the field would pass.
+  RecordLimit LimitPassedBy(const TypeMember& member) const;
   const TypeMember* FindMember(int symbol) const;
+
+ private:
+  struct Extent {
+    size_t size;
+    size_t cells;
+    int depth;
+  };
+  Extent GrownBy(const TypeMember& member) const;
 };
 
 // Whether any field can own a text, an object or an array.

@@ -87,27 +87,12 @@ TEST(Compile, AFailedCompileLeavesNothingThatRuns) {
   }
 }
 
-TEST(CompileLimit, Nesting) {
-  const auto nested = [](int depth) {
-    return "\nPrint " + Repeated("(", depth) + "1" + Repeated(")", depth);
-  };
-  EXPECT_EQ(Printed(nested(175)), "1");
-  const ReportedError error = ErrorOf(nested(185));
-  EXPECT_EQ(error.hresult, E_SCRIPT_LIMIT);
-  EXPECT_EQ(error.line, 2);
-}
-
 TEST(CompileLimit, NodesOfOneProcedure) {
   const std::string body = Repeated("x = 1\n", 2500);  // four nodes a line
   EXPECT_EQ(Script().Compile("Sub A\n" + body + "End Sub\nSub B\n" + body + "End Sub\n" + body),
             S_OK);
   EXPECT_EQ(Script().Compile("Sub A\n" + body + Repeated("x = 1\n", 50) + "End Sub"),
             E_OUTOFMEMORY);
-}
-
-TEST(CompileLimit, ParametersOfADeclare) {
-  EXPECT_EQ(Script().Compile("Declare Sub F (" + Names(49, ", ") + ")"), S_OK);
-  EXPECT_EQ(Script().Compile("Declare Sub F (" + Names(50, ", ") + ")"), E_SCRIPT_LIMIT);
 }
 
 TEST(CompileLimit, SymbolsOfTheTableThatTheContextWasMadeWith) {

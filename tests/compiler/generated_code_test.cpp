@@ -17,8 +17,12 @@ TEST(GeneratedCode, LongExpressionsNeedLittleStack) {
     EXPECT_EQ(Printed("Const c = 0" + Repeated(" + 1", 5000) + "\nPrint c"), "5000");
     EXPECT_EQ(Printed("Select Case 1\nCase " + Repeated("0, ", 5000) + "1: Print 1\nEnd Select"),
               "1");
-    const HRESULT chain = Script().Compile("Print Err" + Repeated(".a", 5000));
-    EXPECT_TRUE(chain == S_OK || chain == E_SCRIPT_LIMIT) << chain;
+    Script chain;
+    const HRESULT hr = chain.Compile("Print Err" + Repeated(".a", 5000));
+    EXPECT_TRUE(hr == S_OK || hr == E_SCRIPT_LIMIT) << hr;
+    if (hr == E_SCRIPT_LIMIT) {
+      EXPECT_EQ(chain.LastError().detail, "Expression too complex");
+    }
   });
 }
 
