@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -53,8 +54,13 @@ class Context : public TalContextRecord {
   ContextState state = ContextState::New;
   ULONG nRefs = 1;
   bool bHandleFreed = false;
-  int nHostCalls = 0;                          // in progress, one inside the other
   std::shared_ptr<IDispatch> pScriptDispatch;  // made on demand; it counts in nRefs
+
+  // --- The thread inside (host_call.cpp). Only that thread touches anything else here.
+
+  static constexpr DWORD kNoThread = 0;  // no thread of Windows has it
+  std::atomic<DWORD> dwOwnerThread = kNoThread;
+  int nHostCalls = 0;  // in progress on that thread, one inside the other
 
   // --- The host's settings
 
