@@ -14,6 +14,7 @@
 #include "core/errors/delivery.h"
 #include "core/symbols.h"
 #include "core/values/variable_store.h"
+#include "core/vm/interruption.h"
 #include "core/vm/program.h"
 #include "platform/com_ptr.h"
 #include "platform/file.h"
@@ -61,6 +62,10 @@ class Context : public TalContextRecord {
   static constexpr DWORD kNoThread = 0;  // no thread of Windows has it
   std::atomic<DWORD> dwOwnerThread = kNoThread;
   int nHostCalls = 0;  // in progress on that thread, one inside the other
+  // Which any thread may ask for, once a host has said that it might; a request lasts until the
+  // last call ends.
+  bool bInterruptible = false;
+  Interruption interruption;
 
   // --- The host's settings
 

@@ -48,6 +48,8 @@ ContextEntry::ContextEntry(Context& ctx) {
   m_nested = ctx.nHostCalls > 0;
   ++ctx.nHostCalls;
   ctx.AddRef();
+  // A request that came too late for the last call is not meant for this one.
+  if (!m_nested) ctx.interruption.Clear();
 }
 
 // The last one out lets the next thread in only once the context no longer needs it, and not at
@@ -61,6 +63,7 @@ ContextEntry::~ContextEntry() {
     return;
   }
   if (ctx.Release() == 0) return;
+  ctx.interruption.Clear();
   ctx.nHostCalls = 0;
   ctx.dwOwnerThread.store(Context::kNoThread, std::memory_order_release);
 }
