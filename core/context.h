@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/errors/delivery.h"
 #include "core/symbols.h"
 #include "core/values/variable_store.h"
+#include "core/vm/interruption.h"
 #include "core/vm/program.h"
 #include "platform/com_ptr.h"
 #include "platform/file.h"
@@ -53,8 +55,17 @@ class Context : public TalContextRecord {
   ContextState state = ContextState::New;
   ULONG nRefs = 1;
   bool bHandleFreed = false;
-  int nHostCalls = 0;                          // in progress, one inside the other
   std::shared_ptr<IDispatch> pScriptDispatch;  // made on demand; it counts in nRefs
+
+  // --- The thread inside (host_call.cpp). Only that thread touches anything else here.
+
+  static constexpr DWORD kNoThread = 0;  // no thread of Windows has it
+  std::atomic<DWORD> dwOwnerThread = kNoThread;
+  int nHostCalls = 0;  // in progress on that thread, one inside the other
+  // Which any thread may ask for, once a host has said that it might; a request lasts until the
+  // last call ends.
+  bool bInterruptible = false;
+  Interruption interruption;
 
   // --- The host's settings
 

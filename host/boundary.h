@@ -26,11 +26,23 @@ HRESULT Storage(IDispatch** place);  // null unbinds
 HRESULT Storage(VARIANT* place);
 HRESULT Storage(SAFEARRAY** place);
 
-// Runs `body(ctx)` as one call of the host's. No exception leaves it.
+// Runs `body(ctx)` as one call of the host's, unless another thread is inside. No exception leaves
+// it.
 template <typename Body>
 HRESULT WithContext(Context& ctx, Body&& body) {
   const HostCall call(ctx);
+  if (!call) return E_SCRIPT_BUSY;
   return Guarded([&]() -> HRESULT { return body(ctx); });
+}
+
+// The same for the few exports whose call is not one of their own: it only lets the thread in.
+template <typename Body>
+HRESULT WithEntry(TalContext handle, Body&& body) {
+  Context* ctx = GetContext(handle);
+  if (!ctx) return E_HANDLE;
+  const ContextEntry entry(*ctx);
+  if (!entry) return E_SCRIPT_BUSY;
+  return Guarded([&]() -> HRESULT { return body(*ctx); });
 }
 
 template <typename Body>

@@ -15,14 +15,12 @@ HRESULT Register(TalContext handle, Function Context::*slot, Function callback) 
 
 // The one export whose error is meant for the run around it, so it is no HostCall.
 HRESULT SetErrorCode(TalContext handle, HRESULT hr, short number, HostText detail) {
-  const CComPtr2<Context> ctx = GetContext(handle);
-  if (!ctx) return E_HANDLE;
-  if (FAILED(detail.Optional())) return E_INVALIDARG;
-  return Guarded([&] {
+  return WithEntry(handle, [&](Context& ctx) {
+    if (FAILED(detail.Optional())) return E_INVALIDARG;
     const std::wstring text = detail.Wide();
-    ctx->SetStatus(S_OK);
-    if (hr == E_SCRIPT_RUNTIME) ctx->nErrorNumber = number;
-    ctx->RaiseError(hr, detail ? text.c_str() : nullptr);
+    ctx.SetStatus(S_OK);
+    if (hr == E_SCRIPT_RUNTIME) ctx.nErrorNumber = number;
+    ctx.RaiseError(hr, detail ? text.c_str() : nullptr);
     return S_OK;
   });
 }

@@ -76,15 +76,20 @@ HRESULT WINAPI talCreateContextW(const wchar_t* name, HINSTANCE instance, HWND o
 HRESULT WINAPI talFreeContext(TalContext handle) { return WithContext(handle, FreeContext); }
 
 HRESULT WINAPI talSetUserParam(TalContext handle, DWORD_PTR value) {
-  Context* ctx = GetContext(handle);
-  if (!ctx) return E_HANDLE;
-  ctx->lParam = value;
-  return S_OK;
+  return WithEntry(handle, [&](Context& ctx) {
+    ctx.lParam = value;
+    return S_OK;
+  });
 }
 
+// Its refusals are its value.
 DWORD_PTR WINAPI talGetUserParam(TalContext handle) {
-  const Context* ctx = GetContext(handle);
-  return ctx ? ctx->lParam : static_cast<DWORD_PTR>(E_HANDLE);
+  DWORD_PTR value = 0;
+  const HRESULT hr = WithEntry(handle, [&](const Context& ctx) {
+    value = ctx.lParam;
+    return S_OK;
+  });
+  return SUCCEEDED(hr) ? value : static_cast<DWORD_PTR>(hr);
 }
 
 HRESULT WINAPI talSetOption(TalContext handle, DWORD mask, BOOL on) {

@@ -135,6 +135,5 @@ HRESULT WINAPI talGetRuntimeInfo(TalContext handle, RuntimeInfo* info, DWORD) {
 }
 
 HRESULT WINAPI talEnumValidTokensW(TalContext handle, EnumTokensCallback callback, DWORD, DWORD) {
-  if (!GetContext(handle)) return E_HANDLE;
-  return callback ? S_OK : E_INVALIDARG;
+  return WithEntry(handle, [&](Context&) { return callback ? S_OK : E_INVALIDARG; });
 }

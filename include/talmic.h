@@ -18,7 +18,9 @@
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
-//   - One thread at a time may use a context. Different contexts are independent.
+//   - One thread at a time may use a context. While one is inside, a call from another thread
+//     answers E_SCRIPT_BUSY at once and changes nothing; the callbacks' own thread may call in.
+//     Different contexts are independent.
 //   - What the host passes in is copied during the call, or an object given a reference of its
 //     own. The functions that keep a pointer say so: the bindings (talSetGlobal...Ref),
 //     talDebugFunction and talScriptEditor.
@@ -47,6 +49,7 @@ extern "C" {
 
 // Refusals of the functions below, and of the compiler.
 #define E_SCRIPT_WRONG_STATE ((HRESULT)0x80070649)        // Not compiled, or a nested talCompile.
+#define E_SCRIPT_BUSY ((HRESULT)0x800700AA)               // Another thread is inside.
 #define E_SCRIPT_LIMIT ((HRESULT)0x80028016)              // A documented limit was passed.
 #define E_SCRIPT_NO_PROCEDURE ((HRESULT)0x8007007F)       // Sub or Function not defined.
 #define E_SCRIPT_SYMBOL_TABLE_FULL ((HRESULT)0x80070054)  // See talSetSymbolTableSize.
@@ -86,7 +89,8 @@ HRESULT WINAPI talCreateContextW(const wchar_t* name, HINSTANCE instance, HWND o
 HRESULT WINAPI talFreeContext(TalContext context);
 
 // One word of the host's own, for finding its data from a callback. Neither function touches the
-// last error. For a bad context talGetUserParam returns E_HANDLE as its value.
+// last error. For a bad context talGetUserParam returns E_HANDLE as its value, for a busy one
+// E_SCRIPT_BUSY.
 HRESULT WINAPI talSetUserParam(TalContext context, DWORD_PTR value);
 DWORD_PTR WINAPI talGetUserParam(TalContext context);
 

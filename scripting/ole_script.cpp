@@ -252,13 +252,17 @@ STDMETHODIMP COleScript::GetScriptThreadState(SCRIPTTHREADID stidThread,
   return hr;
 }
 
-STDMETHODIMP COleScript::InterruptScriptThread(SCRIPTTHREADID stidThread, const EXCEPINFO*, DWORD) {
+// The script's run ends at its next poll, and what ran it (an event's source, ParseScriptText)
+// gets the error code of the information given, or E_ABORT; the site hears nothing of it. Neither
+// the debugger nor the script's own error handling is offered the interruption.
+STDMETHODIMP COleScript::InterruptScriptThread(SCRIPTTHREADID stidThread,
+                                               const EXCEPINFO* pexcepinfo, DWORD) {
   if (stidThread == SCRIPTTHREADID_ALL) stidThread = SCRIPTTHREADID_BASE;
   if (const HRESULT hr = CheckScriptThread(ResolveThread(stidThread)); FAILED(hr)) return hr;
+  const HRESULT reason = pexcepinfo && FAILED(pexcepinfo->scode) ? pexcepinfo->scode : E_ABORT;
   const std::lock_guard lock(m_cs);
-  if (m_stsThreadState != SCRIPTTHREADSTATE_RUNNING) return E_INVALIDARG;
-  m_pRuntime->Interrupt();
-  return S_OK;
+  const bool inHandler = m_stsThreadState == SCRIPTTHREADSTATE_RUNNING;
+  return m_pRuntime->Interrupt(reason, inHandler) ? S_OK : E_INVALIDARG;
 }
 
 }  // namespace talmic

@@ -2,6 +2,9 @@
 
 #include "scripting/script_context.h"
 
+#include <mutex>
+#include <utility>
+
 #include "core/errors/numbers.h"
 #include "core/host_call.h"
 
@@ -27,8 +30,11 @@ template <typename Work>
 Outcome Perform(Context* ctx, Work&& work) {
   if (!ctx) return {E_HANDLE};
   const HostCall call(*ctx);
+  if (!call) return {E_SCRIPT_BUSY};
   const HRESULT hr = work(*ctx);
-  if (SUCCEEDED(hr) || !ctx->Failed()) return {hr};
+  // A run that was interrupted ends with what the host asked for, and has no error to report.
+  const bool interrupted = hr == ctx->interruption.Reason();
+  if (SUCCEEDED(hr) || !ctx->Failed() || interrupted) return {hr};
   return {hr, FailureOf(*ctx)};
 }
 
@@ -37,8 +43,20 @@ Outcome Perform(Context* ctx, Work&& work) {
 HRESULT ScriptContext::Create() {
   TalContext handle = nullptr;
   const HRESULT hr = talCreateContextA("Talmic", nullptr, nullptr, &handle);
-  m_hContext.reset(handle);
-  return FAILED(hr) ? hr : talSetOption(handle, TAL_OPTION_SCRIPT_ENGINE, TRUE);
+  Unique<TalContext, talFreeContext> old(handle);
+  {
+    const std::lock_guard lock(m_cs);
+    std::swap(m_hContext, old);
+  }
+  old.reset();  // outside the lock: its objects' destructors may call anywhere
+  if (FAILED(hr)) return hr;
+  Inner()->bInterruptible = true;
+  return talSetOption(handle, TAL_OPTION_SCRIPT_ENGINE, TRUE);
+}
+
+bool ScriptContext::Interrupt(HRESULT reason) {
+  const std::lock_guard lock(m_cs);
+  return Inner() && Inner()->interruption.Request(reason);
 }
 
 Context* ScriptContext::Inner() const { return static_cast<Context*>(Handle()); }

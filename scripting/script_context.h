@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/handles.h"
+#include "scripting/critical_section.h"
 #include "scripting/script_engine.h"
 #include "talmic.h"
 
@@ -39,6 +40,10 @@ class ScriptContext {
   Outcome Execute();
   Outcome CallProcedure(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments);
 
+  // From any thread: ends the run under way with `reason` at its next poll. The run then answers
+  // `reason` and reports nothing. False when no run is under way.
+  bool Interrupt(HRESULT reason);
+
   std::optional<EntryHandle> LookupSymbol(std::wstring_view name);
 
   // Null ends the reports and clears the breakpoints, at which nobody would resume the run.
@@ -48,6 +53,7 @@ class ScriptContext {
   Context* Inner() const;
 
   Unique<TalContext, talFreeContext> m_hContext;
+  CriticalSection m_cs;  // keeps the context that another thread interrupts from going meanwhile
 };
 
 }  // namespace talmic

@@ -36,8 +36,9 @@ struct IScriptEngine : IUnknown {
   // The arguments come last first, as IDispatch has them. `result` may be null.
   virtual HRESULT Call(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments) = 0;
 
-  // The only operation that another thread may call.
-  virtual HRESULT Interrupt() = 0;
+  // The only operation that another thread may call: asks the run under way to end with `reason`.
+  // S_OK when one was under way, S_FALSE when none is.
+  virtual HRESULT Interrupt(HRESULT reason) = 0;
 
   // Replaces the one object whose members the script need not qualify; null removes it.
   virtual HRESULT SetDefaultDispatch(IDispatch* object) = 0;

@@ -2,6 +2,9 @@
 
 #include "scripting/script_runtime.h"
 
+#include <mutex>
+#include <utility>
+
 #include "platform/guard.h"
 #include "platform/scope.h"
 #include "scripting/class_info.h"
@@ -21,10 +24,26 @@ HRESULT CScriptRuntime::CreateScriptEngine(IScriptEngine** out) {
   return CreateTalmicScriptEngine(out);
 }
 
-HRESULT CScriptRuntime::Init() { return CreateScriptEngine(m_pEngine.Put()); }
+HRESULT CScriptRuntime::Init() {
+  CComPtr2<IScriptEngine> engine;
+  const HRESULT hr = CreateScriptEngine(engine.Put());
+  SetEngine(std::move(engine));
+  return hr;
+}
 
 HRESULT CScriptRuntime::InitFrom(const CScriptRuntime& source) {
-  return source.m_pEngine ? source.m_pEngine->Clone(m_pEngine.Put()) : S_OK;
+  if (!source.m_pEngine) return S_OK;
+  CComPtr2<IScriptEngine> engine;
+  const HRESULT hr = source.m_pEngine->Clone(engine.Put());
+  SetEngine(std::move(engine));
+  return hr;
+}
+
+// The engine that was there goes outside the lock: its last release may call anywhere.
+CComPtr2<IScriptEngine> CScriptRuntime::SetEngine(CComPtr2<IScriptEngine> engine) {
+  const std::lock_guard lock(m_engineLock);
+  std::swap(m_pEngine, engine);
+  return engine;
 }
 
 HRESULT CScriptRuntime::Reset() {
@@ -35,7 +54,7 @@ HRESULT CScriptRuntime::Reset() {
 
 void CScriptRuntime::Close() {
   DisconnectAll();
-  const auto engine = std::move(m_pEngine);
+  const auto engine = SetEngine(nullptr);
   if (!engine) return;
   // A debugger holds the engine until the site goes, and a running script for longer still.
   engine->SetSite(nullptr);
@@ -71,9 +90,13 @@ HRESULT CScriptRuntime::ParseScriptText(std::wstring_view code, const SourceOrig
   return Forward(&IScriptEngine::AddScriptText, code, origin, immediate);
 }
 
-void CScriptRuntime::Interrupt() {
-  Forward(&IScriptEngine::Interrupt);
+// The engine is not held: its count belongs to the base thread.
+bool CScriptRuntime::Interrupt(HRESULT reason, bool inScript) {
+  const std::lock_guard lock(m_engineLock);
+  const bool stopping = m_pEngine && m_pEngine->Interrupt(reason) == S_OK;
+  if (!stopping && !inScript) return false;
   ++m_cInterrupts;
+  return true;
 }
 
 void CScriptRuntime::ConnectItemEvents(const std::wstring& name, IDispatch* object,

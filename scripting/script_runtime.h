@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "scripting/critical_section.h"
 #include "scripting/event_sink.h"
 #include "scripting/script_engine.h"
 
@@ -35,9 +36,10 @@ class CScriptRuntime {
                           DWORD flags);
   HRESULT RunPending();
 
-  // Stops no script, but refuses new texts and events until the sinks are unadvised or the runtime
-  // is reset. May come from any thread.
-  void Interrupt();
+  // Ends the engine's run, if one is under way, with `reason`, and refuses new texts and events
+  // until the sinks are unadvised or the runtime is reset. May come from any thread. With
+  // `inScript` it refuses them even when no run is under way. Answers whether it did either.
+  bool Interrupt(HRESULT reason, bool inScript);
 
   // Makes a sink, not yet advised, for each of the object's classes that has events. `ptinfo`,
   // which may be null, is the class of an object that does not say it has several.
@@ -61,12 +63,14 @@ class CScriptRuntime {
   template <typename Operation, typename... Args>
   HRESULT Forward(Operation operation, Args&&... args);
 
+  CComPtr2<IScriptEngine> SetEngine(CComPtr2<IScriptEngine> engine);
   void ClearInterrupt() { m_cInterrupts = 0; }
   bool IsInterrupted() const { return m_cInterrupts > 0; }
   void DisconnectAll();
 
   COleScript* const m_pOwner;
   std::atomic<int> m_cInterrupts = 0;
+  CriticalSection m_engineLock;  // keeps the engine that another thread interrupts meanwhile
   std::vector<CComPtr2<CEventSink>> m_handlers;  // in the order made
 };
 

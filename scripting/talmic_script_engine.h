@@ -16,7 +16,9 @@ class CTalmicScriptEngine : public ComObject<IScriptEngine> {
   HRESULT AddNamedObject(const std::wstring& name, IDispatch* object) override;
   HRESULT GetEntry(const std::wstring& name, EntryHandle& entry) override;
   HRESULT Call(EntryHandle entry, VARIANT* result, std::span<VARIANT> arguments) override;
-  HRESULT Interrupt() override { return E_NOTIMPL; }
+  HRESULT Interrupt(HRESULT reason) override {
+    return m_context.Interrupt(reason) ? S_OK : S_FALSE;
+  }
   HRESULT SetDefaultDispatch(IDispatch* object) override;
   HRESULT SetSite(IActiveScriptSite* site) override;
   HRESULT GetScriptDispatch(IDispatch** out) override;

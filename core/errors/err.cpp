@@ -1,6 +1,8 @@
 // The Err object.
 #include "core/errors/err.h"
 
+#include <utility>
+
 #include "core/errors/numbers.h"
 #include "core/errors/texts.h"
 #include "platform/guard.h"
@@ -35,6 +37,9 @@ HRESULT KeepText(Bstr& field, BSTR text) {
   });
 }
 
+// A text that was never set stays so.
+Bstr Copy(const Bstr& text) { return text.Get() ? Bstr(text.View()) : Bstr(); }
+
 bool IsMissingArg(const VARIANT& argument) {
   if (argument.vt == (VT_BYREF | VT_VARIANT)) return IsMissingArg(*argument.pvarVal);
   return argument.vt == VT_ERROR && argument.scode == DISP_E_PARAMNOTFOUND;
@@ -66,6 +71,19 @@ void FillControlErrorTexts(EXCEPINFO& info) {
 void Err::Record(long number, std::wstring_view description) {
   put_Number(number);
   m_bstrDescription = Bstr(description);
+}
+
+Err::State Err::Save() const {
+  return {m_nNumber, Copy(m_bstrSource), Copy(m_bstrDescription), Copy(m_bstrHelpFile),
+          m_nHelpContext};
+}
+
+void Err::Restore(State state) noexcept {
+  m_nNumber = state.number;
+  m_bstrSource = std::move(state.source);
+  m_bstrDescription = std::move(state.description);
+  m_bstrHelpFile = std::move(state.helpFile);
+  m_nHelpContext = state.helpContext;
 }
 
 HRESULT Err::QueryInterface(REFIID iid, void** out) {

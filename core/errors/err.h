@@ -21,6 +21,17 @@ class Err : public ComObject<Dual<_ErrObject>> {
   // Takes note of an error that the engine raised.
   void Record(long number, std::wstring_view description);
 
+  // All that the script can read, to be put back after a call that is not the script's own.
+  struct State {
+    LONG number;
+    Bstr source;
+    Bstr description;
+    Bstr helpFile;
+    LONG helpContext;
+  };
+  State Save() const;  // throws std::bad_alloc
+  void Restore(State state) noexcept;
+
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
   STDMETHODIMP GetTypeInfo(UINT index, LCID locale, ITypeInfo** out) override;

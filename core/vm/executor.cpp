@@ -68,10 +68,13 @@ Executor::~Executor() { ForgetStop(); }
 // code stays as it is and no frame is freed until the outermost span ends.
 class Executor::Entry {
  public:
-  explicit Entry(Executor& executor) : m_executor(executor) { ++executor.m_nEntries; }
+  explicit Entry(Executor& executor) : m_executor(executor) {
+    if (executor.m_nEntries++ == 0) executor.m_ctx.interruption.SetRunning(true);
+  }
   Entry(const Entry&) = delete;
   ~Entry() {
     if (--m_executor.m_nEntries > 0) return;
+    m_executor.m_ctx.interruption.SetRunning(false);
     m_executor.m_endingStatus = S_OK;
     if (!m_executor.StoppedRun()) m_executor.TrimFrames();
   }
@@ -240,7 +243,7 @@ void Executor::Advance(Run& run) {
       CrossIntoProcedure(run);
       continue;
     }
-    if (std::exchange(run.bYieldDue, false) && m_ctx.pfnYield) {
+    if (std::exchange(run.bYieldDue, false) && IsPolled()) {
       PollYield(run);
       if (needsAttention()) return;
     }
@@ -251,7 +254,7 @@ void Executor::Advance(Run& run) {
       Watch(run, resuming);
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
-      run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), m_ctx.pfnYield));
+      run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), PollingOfFastLoop()));
       if (run.bYieldDue) continue;
     }
 
@@ -262,6 +265,8 @@ void Executor::Advance(Run& run) {
     run.bYieldDue = run.levels.size() == depth ? next <= run.ip : run.levels.size() > depth;
     run.bStoppedFromWithin = m_ctx.Status() == S_SCRIPT_PAUSED;
     run.ip = next;
+    // The instruction may have called out while another thread asked for the end.
+    if (const HRESULT reason = m_ctx.interruption.Reason(); reason != S_OK) EndWith(reason);
   } while (!run.IsOver() && !needsAttention());
 }
 
@@ -309,7 +314,19 @@ void Executor::Watch(Run& run, bool resuming) {
   if (atBreakpoint || (run.Top().bStepping && atNewLine)) m_ctx.SetStatus(S_SCRIPT_PAUSED);
 }
 
+Polling Executor::PollingOfFastLoop() const {
+  if (m_ctx.pfnYield) return Polling::Yields;
+  return m_ctx.bInterruptible ? Polling::Interrupts : Polling::None;
+}
+
+bool Executor::IsPolled() const {
+  return m_ctx.pfnYield || (m_ctx.bInterruptible && Interruption::AnyRequested());
+}
+
+// An interruption ends even an error handler that the callback would not be asked in.
 void Executor::PollYield(Run& run) {
+  if (const HRESULT reason = m_ctx.interruption.Reason(); reason != S_OK) return EndWith(reason);
+  if (!m_ctx.pfnYield) return;
   const bool inHandler = run.Top().nActiveHandler != Level::kNoHandler;
   if (!inHandler) run.nSkippedYields = 0;
   if (inHandler && run.nSkippedYields < kMaxSkippedYields) {

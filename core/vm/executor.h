@@ -12,9 +12,13 @@
 
 namespace talmic {
 
+// Where the fast loop stops for the general path to poll: nowhere, where the code goes back while a
+// run is being interrupted, or wherever the host's yield callback is due.
+enum class Polling { None, Interrupts, Yields };
+
 // Runs shortcuts from `step` on, and gives the first step that needs the general path or before
-// which a yield is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding);
+// which a poll is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling);
 
 class Executor {
  public:
@@ -49,6 +53,8 @@ class Executor {
   void Locate(Run& run);
   bool IsWatched(const Run& run) const;
   void Watch(Run& run, bool resuming);
+  Polling PollingOfFastLoop() const;
+  bool IsPolled() const;
   void PollYield(Run& run);
   void EndWith(HRESULT status);
   void RaiseIllegalInstruction();

@@ -10,6 +10,7 @@
 #include "core/vm/argument_cells.h"
 #include "core/vm/executor.h"
 #include "core/vm/fast_cell.h"
+#include "core/vm/interruption.h"
 #include "core/vm/operators.h"
 #include "platform/text.h"
 
@@ -622,10 +623,18 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return call;
 }
 
-// With `kYielding` the loop also ends wherever the host's yield callback is due, so a host without
-// one pays nothing for it. The loop starts a page and keeps calls and returns out of line: under
-// an emulator, a jump to another page costs as much as a dispatch.
-template <bool kYielding>
+// Whether the loop ends where the code goes back.
+template <Polling kPolling>
+bool PollsBack() {
+  return kPolling == Polling::Yields ||
+         (kPolling == Polling::Interrupts && Interruption::AnyRequested());
+}
+
+// With Polling::Yields the loop also ends wherever the host's yield callback is due, and with
+// Polling::Interrupts where the code goes back while a run is being interrupted; a host that needs
+// neither pays nothing for them. The loop starts a page and keeps calls and returns out of line:
+// under an emulator, a jump to another page costs as much as a dispatch.
+template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels) {
   Variable* frame = run.Top().pFrame;
@@ -643,7 +652,7 @@ template <bool kYielding>
       if (step->bHasField) {
         const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
         if (!next) return step;
-        if (kYielding && next <= step) {
+        if (next <= step && PollsBack<kPolling>()) {
           run.bYieldDue = true;
           return next;
         }
@@ -705,7 +714,8 @@ template <bool kYielding>
       next = StepAfterMiss(*step, frame, a, b, d, run.loans);
       if (!next) return step;
     }
-    if (kYielding && (yields || next <= step)) {
+    const bool yieldsHere = kPolling == Polling::Yields && yields;
+    if (yieldsHere || (next <= step && PollsBack<kPolling>())) {
       run.bYieldDue = true;
       return next;
     }
@@ -717,13 +727,25 @@ template <bool kYielding>
 
 }  // namespace
 
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling) {
   for (;;) {
-    step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+    switch (polling) {
+      case Polling::None:
+        step = Loop<Polling::None>(run, step, maxLevels);
+        break;
+      case Polling::Interrupts:
+        step = Loop<Polling::Interrupts>(run, step, maxLevels);
+        break;
+      case Polling::Yields:
+        step = Loop<Polling::Yields>(run, step, maxLevels);
+        break;
+    }
     if (run.bYieldDue) return step;
     const Step* next = CompareTexts(run, *step);
     if (!next) return step;
-    if (yielding && next <= step) {
+    const bool polls = polling == Polling::Yields ||
+                       (polling == Polling::Interrupts && Interruption::AnyRequested());
+    if (next <= step && polls) {
       run.bYieldDue = true;
       return next;
     }

@@ -30,6 +30,8 @@ constexpr Link kLink;
 void SetDebugWindow(TalContext handle, HWND window) {
   Context* const ctx = GetContext(handle);
   if (!ctx) return;
+  const ContextEntry entry(*ctx);
+  if (!entry) return;
   ctx->hwndDebug = window;
   ctx->program.ShowBreakpoints(window, EDM_BREAKPOINTOP);
   talRegisterDebugCursorCallbacks(handle, ClearDebugCursor, SetDebugCursor);

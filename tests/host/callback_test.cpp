@@ -67,6 +67,33 @@ TEST_F(Callbacks, ARunTimeFailureOfTheHostCarriesNoEarlierNumber) {
   EXPECT_EQ(script.Output(), "False True\n11");
 }
 
+// What a nested call raised and handled stays inside it: the host's own answer, or the number it
+// set before, is what the script reads.
+TEST_F(Callbacks, AnErrorHandledInANestedCallLeavesTheHostsOwnAlone) {
+  const auto handleInside = [&] {
+    EXPECT_EQ(talCallFunctionA(script, "Handle", nullptr, nullptr), S_OK);
+  };
+  host.Define(L"Refuse", [&](const TestObject::Call&) {
+    handleInside();
+    return E_SCRIPT_RUNTIME;
+  });
+  host.Define(L"SetAndGoOn", [&](const TestObject::Call&) {
+    EXPECT_EQ(talSetErrorCodeA(script, E_SCRIPT_RUNTIME, 55, nullptr), S_OK);
+    handleInside();
+    return S_OK;
+  });
+  const char* const text =
+      "On Error Resume Next\n"
+      "Host.Refuse\n"
+      "Print Err.Number = &H8007065B\n"
+      "Err.Clear\n"
+      "Host.SetAndGoOn\n"
+      "Print Err.Number\n"
+      "Sub Handle\nOn Error Resume Next\nErr.Raise 99\nEnd Sub";
+  EXPECT_EQ(Run(text, [] {}), S_OK);
+  EXPECT_EQ(script.Output(), "True\n55");
+}
+
 TEST_F(Callbacks, AnotherContextMayRunInBetween) {
   Run("Host.Act\nPrint CInt(\"x\")", [] { EXPECT_EQ(Printed("Print 1"), "1"); });
   EXPECT_EQ(script.LastError().number, 13);

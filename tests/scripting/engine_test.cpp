@@ -319,6 +319,45 @@ TEST_F(Engine, RunsNoScriptOffItsBaseThread) {
   EXPECT_EQ(Notes(), "");
 }
 
+// The text that runs answers what the other thread gave, or E_ABORT, and the site is told of no
+// error. Texts are refused until a reset.
+TEST_F(Engine, AnotherThreadStopsGlobalCodeThatLoopsForever) {
+  constexpr HRESULT kStop = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201);
+  const EXCEPINFO stop{.scode = kStop};
+  const struct {
+    SCRIPTTHREADID thread;
+    const EXCEPINFO* information;
+    HRESULT answer;
+  } kCases[] = {
+      {SCRIPTTHREADID_ALL, nullptr, E_ABORT},
+      {SCRIPTTHREADID_BASE, &stop, kStop},
+      {GetCurrentThreadId(), nullptr, E_ABORT},
+  };
+  Start();
+  for (const auto& test : kCases) {
+    std::jthread interrupter;
+    action = [&] {
+      interrupter = std::jthread([&] {
+        EXPECT_EQ(engine->InterruptScriptThread(SCRIPTTHREADID_CURRENT, nullptr, 0), E_INVALIDARG);
+        Sleep(100);  // so that the loop is under way
+        EXPECT_EQ(engine->InterruptScriptThread(test.thread, test.information, 0), S_OK);
+      });
+    };
+    EXPECT_EQ(Parse(L"Dim n As Long\nHost.Act\nDo\nn = 1 - n\nLoop\nHost.Note \"went on\""),
+              test.answer);
+    interrupter.join();
+    EXPECT_EQ(Parse(L"Host.Note 1"), E_FAIL);
+    EXPECT_EQ(Notes(), "");
+    EXPECT_TRUE(site->errors.empty());
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_INITIALIZED), S_OK);
+    EXPECT_EQ(MoveTo(SCRIPTSTATE_STARTED), S_OK);
+    Notes();
+  }
+  EXPECT_EQ(Parse(L"Host.Note 1"), S_OK);
+  EXPECT_EQ(Notes(), "1");
+  EXPECT_EQ(engine->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), E_INVALIDARG);
+}
+
 TEST_F(Engine, ACloneHasThePersistentItemsAndRunsByItself) {
   Start();
   engine->AddNamedItem(L"Passing", SCRIPTITEM_ISSOURCE);

@@ -103,7 +103,9 @@ TEST_F(Events, AFailingHandlerDisablesNeitherTheNextNorTheOneAroundIt) {
   for (const SeenError& error : site->errors) EXPECT_EQ(error.line, kStartLine + 2);
 }
 
-TEST_F(Events, AnInterruptLetsTheHandlerFinishAndRefusesWhatFollows) {
+// An interrupted handler ends at its next instruction, and its source gets the code; the site is
+// told of no error. Nothing runs afterwards until the engine is reset.
+TEST_F(Events, AnInterruptEndsTheHandlerAndRefusesWhatFollows) {
   Connect();
   action = [&] {
     std::jthread([&] {
@@ -113,12 +115,28 @@ TEST_F(Events, AnInterruptLetsTheHandlerFinishAndRefusesWhatFollows) {
       EXPECT_EQ(engine->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), S_OK);
     });
   };
-  EXPECT_EQ(button->Fire(L"Press"), S_OK);
+  EXPECT_EQ(button->Fire(L"Press"), E_ABORT);
   EXPECT_EQ(timer->Fire(L"Tick"), E_FAIL);
   EXPECT_EQ(Parse(L""), E_FAIL);
-  EXPECT_EQ(Notes(), "enter pressed leave enter leave");
+  EXPECT_EQ(Notes(), "enter leave enter leave");
   MoveTo(SCRIPTSTATE_INITIALIZED);
   EXPECT_EQ(Parse(L""), S_OK);
+}
+
+TEST_F(Events, AnotherThreadStopsAHandlerThatLoopsForever) {
+  Connect({L"Button"}, L"Sub Btn_Press()\nDim n As Long\nHost.Act\nDo\nn = 1 - n\nLoop\nEnd Sub");
+  constexpr HRESULT kStop = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201);
+  const EXCEPINFO stop{.scode = kStop};
+  std::jthread interrupter;
+  action = [&] {
+    interrupter = std::jthread([&] {
+      Sleep(100);  // so that the loop is under way
+      EXPECT_EQ(engine->InterruptScriptThread(SCRIPTTHREADID_BASE, &stop, 0), S_OK);
+    });
+  };
+  EXPECT_EQ(button->Fire(L"Press"), kStop);
+  EXPECT_EQ(Notes(), "enter leave");
+  EXPECT_TRUE(site->errors.empty());
 }
 
 TEST_F(Events, AHandlerMayCloseTheEngine) {
