@@ -68,7 +68,7 @@ int AddNamedObject(Context& ctx, SymbolRecord& symbol) {
 HRESULT BindAs(VARTYPE declared, VARTYPE stored, Variable& cell, void* storage) {
   if (cell.GetType() != declared || !IsVariable(cell)) return DISP_E_TYPEMISMATCH;
   cell.Clear();
-  if (storage) cell.BindToHost(stored, storage);
+  cell.BindToHost(stored, storage);
   return S_OK;
 }
 

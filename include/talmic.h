@@ -346,7 +346,8 @@ HRESULT WINAPI talGetGlobalArrayElementW(TalContext context, const wchar_t* name
                                          void* value);
 
 // Binds a global to the host's own variable, which the script then reads and writes in place. It
-// must outlive the binding, which lasts until the next one or the end of the context.
+// must outlive the binding, which lasts until the next one or the end of the context: storage that
+// is null or cannot be written is refused with E_INVALIDARG, and the global stays as it was.
 // DISP_E_TYPEMISMATCH when the global is declared with another type; but from a VARIANT such a
 // global takes the value once.
 //

@@ -109,6 +109,8 @@ TEST_F(Arguments, ThatLeadNowhereAreRefusedInEveryPosition) {
        [&](void* p) { return talSetGlobalLongRefA(script, "n", static_cast<LONG*>(p)); }},
       {"String storage", sizeof(BSTR), true, true,
        [&](void* p) { return talSetGlobalStringRefA(script, "s", static_cast<BSTR*>(p)); }},
+      {"Object storage", sizeof(IDispatch*), true, true,
+       [&](void* p) { return talSetGlobalObjectRefA(script, "o", static_cast<IDispatch**>(p)); }},
       {"Variant storage", sizeof(VARIANT), true, true,
        [&](void* p) { return talSetGlobalVariantRefW(script, L"v", static_cast<VARIANT*>(p)); }},
       {"fixed text storage", 5 * sizeof(wchar_t), true, true,

@@ -67,6 +67,13 @@ TEST_F(Globals, RefuseWhatDoesNotFit) {
   EXPECT_EQ(talSetGlobalLongVarA(script, nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(talGetGlobalLongVarA(script, "l", nullptr), E_INVALIDARG);
   EXPECT_EQ(talSetGlobalLongRefA(script, "l", nullptr), E_INVALIDARG);
+  // Null does not undo a binding either.
+  IDispatch* bound = &object;
+  object.AddRef();
+  EXPECT_EQ(talSetGlobalObjectRefW(script, L"o", &bound), S_OK);
+  EXPECT_EQ(talSetGlobalObjectRefA(script, "o", nullptr), E_INVALIDARG);
+  EXPECT_EQ(talSetGlobalObjectVarA(script, "o", nullptr), S_OK);
+  EXPECT_EQ(bound, nullptr);
   EXPECT_EQ(talSetGlobalLongRefA(script, "i", &l), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(talSetGlobalLongRefA(script, "a", &l), DISP_E_TYPEMISMATCH);
   SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 4);
