@@ -11,8 +11,9 @@
 //   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a pointer that is
 //     missing or leads to memory that it cannot read or write (a text without its terminator, a
 //     buffer shorter than its size says, a VARIANT, array or object that points nowhere), and
-//     E_OUTOFMEMORY when memory runs out. A VARIANT that refers to a value, or holds an array,
-//     of a type that VARIANTs do not have gives DISP_E_BADVARTYPE.
+//     E_OUTOFMEMORY when memory runs out. A VARIANT of a type that the library does not read
+//     (such as VT_RECORD or VT_LPWSTR), or that refers to a value or holds an array of a type that
+//     VARIANTs do not have, gives DISP_E_BADVARTYPE.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
 //   - A name ending in A takes text in the ANSI code page, one ending in W takes UTF-16.
 //   - Names of variables and procedures are compared without regard to case.
@@ -153,6 +154,10 @@ HRESULT WINAPI talExecute(TalContext context);
 // While a run is paused, a call is a run of its own and leaves the paused one as it is: it ends at
 // an error rather than pausing there, and when it pauses at a breakpoint it is resumed first, and
 // the paused run after it.
+// A parameter of a user-defined Type takes a VT_USERDEFINED argument, with or without VT_BYREF,
+// whose `byref` points to the host's record: its fields follow each other without padding, each in
+// its OLE form (a `String * n` holds its n characters and a terminator), and the procedure works
+// on the record in place. Other arguments for it give DISP_E_BADVARTYPE.
 HRESULT WINAPI talCallFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,

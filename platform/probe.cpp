@@ -17,8 +17,6 @@ constexpr DWORD kExecutable =
 // VARIANTs in arrays of VARIANTs that refer to VARIANTs: deeper than this no host goes.
 constexpr int kMaxDepth = 8;
 
-constexpr size_t kRecordInfoMethods = 19;
-
 // The bytes of one value of `type`; 0 for a type that no pointer can be followed to.
 size_t SizeOf(VARTYPE type) {
   switch (type) {
@@ -179,18 +177,23 @@ HRESULT Probe::Nested(const VARIANT& value, int depth) {
     if (!CanWrite(value.pparray, sizeof(SAFEARRAY*))) return E_INVALIDARG;
     return ArrayAt(*value.pparray, type, depth + 1);
   }
+  // A record of one of the script's Types comes by its address, in either form.
+  if (type == VT_USERDEFINED) return Sound(!value.byref || CanWrite(value.byref, 1));
   if (byReference) {
     const size_t size = SizeOf(type);
     if (size == 0) return DISP_E_BADVARTYPE;
     if (!value.byref) return S_OK;
     return CanWrite(value.byref, size) ? Value(type, value.byref, depth) : E_INVALIDARG;
   }
-  if (type == VT_RECORD) {
-    const bool hasRecord = !value.pvRecord || CanRead(value.pvRecord, 1);
-    return Sound(hasRecord && IsObject(value.pRecInfo, kRecordInfoMethods));
+  switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_VARIANT:  // a VARIANT holds none by value; what reads one takes it for nothing
+      return S_OK;
+    case VT_LPSTR:
+      return Sound(!value.byref || TextLength(static_cast<const char*>(value.byref)));
   }
-  // A VARIANT holds no VARIANT by value; what reads one takes it for nothing.
-  return type == VT_VARIANT ? S_OK : Value(type, &value.llVal, depth);
+  return SizeOf(type) == 0 ? DISP_E_BADVARTYPE : Value(type, &value.llVal, depth);
 }
 
 HRESULT Probe::ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/values/array.h"
+#include "platform/probe.h"
 #include "platform/scope.h"
 
 namespace talmic {
@@ -83,6 +84,17 @@ bool OwnsValues(const TypeDesc& type) {
   bool owns = false;
   ForEachOwner(type, 0, [&](VARTYPE, size_t) { owns = true; });
   return owns;
+}
+
+HRESULT ProbeRecord(const TypeDesc& type, const void* data) {
+  Probe probe;
+  if (!probe.CanWrite(data, std::max<size_t>(type.nSize, 1))) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  ForEachOwner(type, 0, [&](VARTYPE fieldType, size_t offset) {
+    const VARIANT field = ViewField(fieldType, static_cast<const std::byte*>(data) + offset);
+    if (SUCCEEDED(hr)) hr = probe.Variant(field);
+  });
+  return hr;
 }
 
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept {

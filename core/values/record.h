@@ -41,6 +41,10 @@ struct TypeDesc {
 // Whether any field can own a text, an object or an array.
 bool OwnsValues(const TypeDesc& type);
 
+// For a record of the host's: S_OK when it can be read and written whole, with what its fields
+// hold; else what Probe::Variant answers for the first field that leads nowhere, or E_INVALIDARG.
+HRESULT ProbeRecord(const TypeDesc& type, const void* data);
+
 // Releases what the fields own and zeroes the data.
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept;
 

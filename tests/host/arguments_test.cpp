@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
+#include "platform/bstr.h"
 #include "platform/variant.h"
 #include "tests/support/bad_memory.h"
 #include "tests/support/script.h"
@@ -18,7 +21,10 @@ class Arguments : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(script.Compile("Dim n As Long, d As Double, s As String, v, o As Object\n"
                              "Dim a(3) As Long, f As String * 4\n"
-                             "Function Twice(x)\nTwice = x * 2\nEnd Function\n"),
+                             "Type Trio\nn As Long\ns As String\nv As Variant\nEnd Type\n"
+                             "Function Twice(x)\nTwice = x * 2\nEnd Function\n"
+                             "Sub Typed(n As Long, t As String)\nEnd Sub\n"
+                             "Sub Bump(t As Trio)\nt.n = t.n + 1\nt.s = t.s & \"!\"\nEnd Sub\n"),
               S_OK)
         << script.LastError();
   }
@@ -34,6 +40,11 @@ class Arguments : public testing::Test {
   HRESULT CallTwice(VARIANT* arguments, UINT count, DISPID* names = nullptr, UINT named = 0) {
     DISPPARAMS params{arguments, names, count, named};
     return talCallFunctionA(script, "Twice", &params, nullptr);
+  }
+
+  HRESULT CallWith(const wchar_t* procedure, VARIANT argument) {
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    return talCallFunctionW(script, procedure, &params, nullptr);
   }
 
   BadMemory bad;
@@ -204,6 +215,90 @@ TEST_F(Arguments, OfATypeThatNoVariantHasAreRefusedBeforeTheirPointersAreFollowe
     EXPECT_EQ(talSetGlobalVariantVarW(arrays, L"v", Holding(VT_BYREF | 90, pointer)),
               DISP_E_BADVARTYPE);
   }
+}
+
+// The types whose value lies elsewhere, by the VARIANT's pointer.
+bool PointsElsewhere(VARTYPE vt) {
+  if (vt & (VT_BYREF | VT_ARRAY)) return true;
+  switch (vt) {
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+    case VT_PTR:
+    case VT_SAFEARRAY:
+    case VT_CARRAY:
+    case VT_USERDEFINED:
+    case VT_LPSTR:
+    case VT_LPWSTR:
+    case VT_RECORD:
+      return true;
+  }
+  return vt >= VT_BLOB && vt <= VT_VERSIONED_STREAM;
+}
+
+TEST_F(Arguments, OfEveryTypeAreFollowedOnlyWhereTheyLead) {
+  std::vector<VARTYPE> types = {90, VT_TYPEMASK};
+  for (VARTYPE vt = VT_EMPTY; vt <= VT_VERSIONED_STREAM; ++vt) types.push_back(vt);
+  for (const VARTYPE type : types) {
+    for (const int form : {0, int{VT_BYREF}, int{VT_ARRAY}, VT_BYREF | VT_ARRAY}) {
+      const VARTYPE vt = type | form;
+      std::vector<void*> pointers = {BadMemory::Low(), bad.NoAccess()};
+      if (form & VT_BYREF) pointers.push_back(bad.ReadOnly());
+      if (vt == VT_LPSTR) pointers.push_back(const_cast<char*>(bad.Unterminated()));
+      if (vt == VT_LPWSTR) pointers.push_back(const_cast<wchar_t*>(bad.UnterminatedWide()));
+      for (void* pointer : pointers) {
+        const VARIANT value = Holding(vt, pointer);
+        const HRESULT answers[] = {talSetGlobalVariantVarA(script, "v", value),
+                                   talSetGlobalVariantVarW(script, L"s", value),
+                                   talSetGlobalVariantVarA(script, "n", value),
+                                   CallWith(L"Twice", value),
+                                   CallWith(L"Typed", value),
+                                   CallWith(L"Bump", value)};
+        if (!PointsElsewhere(vt)) continue;
+        for (const HRESULT hr : answers) {
+          EXPECT_TRUE(hr == E_INVALIDARG || hr == DISP_E_BADVARTYPE)
+              << "type " << vt << " at " << pointer << ": " << std::hex << hr;
+        }
+      }
+    }
+  }
+}
+
+// The script's Trio as the host lays it out: fields follow each other in their OLE forms.
+struct Trio {
+  LONG n;
+  BSTR s;
+  VARIANT v;
+};
+static_assert(offsetof(Trio, v) == sizeof(LONG) + sizeof(BSTR));
+
+TEST_F(Arguments, ARecordComesByReferenceInEitherForm) {
+  Trio trio{1, SysAllocString(L"a"), {}};
+  EXPECT_EQ(CallWith(L"Bump", Holding(VT_USERDEFINED, &trio)), S_OK) << script.LastError();
+  EXPECT_EQ(CallWith(L"Bump", Holding(VT_BYREF | VT_USERDEFINED, &trio)), S_OK);
+  EXPECT_EQ(trio.n, 3);
+  EXPECT_EQ(BstrView(trio.s), L"a!!");
+  SysFreeString(trio.s);
+
+  VARIANT record{};
+  record.vt = VT_RECORD;
+  record.pvRecord = &trio;
+  EXPECT_EQ(CallWith(L"Bump", record), DISP_E_BADVARTYPE);
+  EXPECT_EQ(CallWith(L"Bump", Holding(VT_USERDEFINED, nullptr)), DISP_E_BADVARTYPE);
+}
+
+TEST_F(Arguments, OfARecordAreProbedWholeWithWhatItsFieldsHold) {
+  std::vector<void*> records = bad.Unwritable(sizeof(Trio));
+  Trio badText{1, static_cast<BSTR>(BadMemory::Low()), {}};
+  Trio badVariant{1, nullptr, Holding(VT_BSTR, bad.NoAccess())};
+  Trio badReference{1, nullptr, Holding(VT_BYREF | VT_I4, bad.ReadOnly())};
+  records.insert(records.end(), {&badText, &badVariant, &badReference});
+  for (void* record : records) {
+    for (const int vt : {int{VT_USERDEFINED}, VT_BYREF | VT_USERDEFINED}) {
+      EXPECT_EQ(CallWith(L"Bump", Holding(vt, record)), E_INVALIDARG) << vt << " at " << record;
+    }
+  }
+  EXPECT_EQ(badText.n, 1);
 }
 
 TEST_F(Arguments, ThatAreSoundStillServe) {
