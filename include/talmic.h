@@ -403,6 +403,8 @@ HRESULT WINAPI talSetDefaultDispatch(TalContext context, DWORD reserved, IDispat
 // An object whose methods are the compiled script's procedures. It keeps the context alive until
 // the caller releases it. A procedure's run-time error comes to a caller that passes an EXCEPINFO
 // as DISP_E_EXCEPTION, with the error's number in `scode`. E_SCRIPT_WRONG_STATE before compiling.
+// Its methods refuse a pointer that leads nowhere with E_INVALIDARG, as the functions do; a null
+// out pointer of QueryInterface, GetTypeInfoCount or GetTypeInfo is E_POINTER.
 HRESULT WINAPI talGetScriptDispatch(TalContext context, IDispatch** dispatch);
 
 // Makes every late-bound call ask its object for the member's DISPID again.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/bstr.h"
+#include "platform/com_ptr.h"
 #include "platform/variant.h"
 #include "tests/support/bad_memory.h"
 #include "tests/support/script.h"
@@ -66,6 +67,27 @@ TEST_F(Arguments, ThatLeadNowhereAreRefusedInEveryPosition) {
   char buffer[8];
   WORD word;
   const char* text;
+  CComPtr2<IDispatch> dispatch;
+  ASSERT_EQ(talGetScriptDispatch(script, dispatch.Put()), S_OK);
+  wchar_t twiceName[] = L"Twice";
+  LPOLESTR twiceNames[] = {twiceName};
+  DISPID twice = DISPID_UNKNOWN;
+  ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, twiceNames, 1, 0, &twice), S_OK);
+  VARIANT two = Holding(VT_I4, nullptr);
+  two.lVal = 2;
+  DISPPARAMS twoOnly{&two, nullptr, 1, 0};
+  const auto invoke = [&](DISPPARAMS* params, VARIANT* result = nullptr,
+                          EXCEPINFO* exception = nullptr, UINT* badArgument = nullptr) {
+    return dispatch->Invoke(twice, IID_NULL, 0, DISPATCH_METHOD, params, result, exception,
+                            badArgument);
+  };
+  const auto invokeWith = [&](VARIANT argument) {
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    return invoke(&params);
+  };
+  const auto idsOf = [&](LPOLESTR* names, DISPID* ids) {
+    return dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, ids);
+  };
   const Position positions[] = {
       {"name", 0, false, true,
        [&](void* p) { return talSetGlobalLongVarA(script, static_cast<char*>(p), 1); }},
@@ -190,6 +212,40 @@ TEST_F(Arguments, ThatLeadNowhereAreRefusedInEveryPosition) {
          VARIANT argument = Holding(VT_DISPATCH, p);
          return CallTwice(&argument, 1);
        }},
+
+      // The same through the script's own object.
+      {"dispatch name", 0, false, true,
+       [&](void* p) {
+         LPOLESTR name = static_cast<wchar_t*>(p);
+         return idsOf(&name, &twice);
+       }},
+      {"dispatch names", sizeof(LPOLESTR), false, true,
+       [&](void* p) { return idsOf(static_cast<LPOLESTR*>(p), &twice); }},
+      {"dispatch ids", sizeof(DISPID), true, true,
+       [&](void* p) { return idsOf(twiceNames, static_cast<DISPID*>(p)); }},
+      {"dispatch arguments", sizeof(DISPPARAMS), false, false,
+       [&](void* p) { return invoke(static_cast<DISPPARAMS*>(p)); }},
+      {"dispatch argument list", sizeof(VARIANT), false, true,
+       [&](void* p) {
+         DISPPARAMS params{static_cast<VARIANT*>(p), nullptr, 1, 0};
+         return invoke(&params);
+       }},
+      {"text in a dispatch argument", sizeof(UINT) + sizeof(OLECHAR), false, false,
+       [&](void* p) { return invokeWith(Holding(VT_BSTR, static_cast<char*>(p) + 4)); }},
+      {"reference in a dispatch argument", sizeof(LONG), true, false,
+       [&](void* p) { return invokeWith(Holding(VT_BYREF | VT_I4, p)); }},
+      {"dispatch result", sizeof(VARIANT), true, false,
+       [&](void* p) { return invoke(&twoOnly, static_cast<VARIANT*>(p)); }},
+      {"dispatch exception", sizeof(EXCEPINFO), true, false,
+       [&](void* p) { return invoke(&twoOnly, nullptr, static_cast<EXCEPINFO*>(p)); }},
+      {"dispatch argument error", sizeof(UINT), true, false,
+       [&](void* p) { return invoke(&twoOnly, nullptr, nullptr, static_cast<UINT*>(p)); }},
+      {"dispatch interface", sizeof(void*), true, false,
+       [&](void* p) { return dispatch->QueryInterface(IID_IDispatch, static_cast<void**>(p)); }},
+      {"dispatch type", sizeof(void*), true, false,
+       [&](void* p) { return dispatch->GetTypeInfo(0, 0, static_cast<ITypeInfo**>(p)); }},
+      {"dispatch type count", sizeof(UINT), true, false,
+       [&](void* p) { return dispatch->GetTypeInfoCount(static_cast<UINT*>(p)); }},
   };
 
   for (const Position& position : positions) {
@@ -201,9 +257,10 @@ TEST_F(Arguments, ThatLeadNowhereAreRefusedInEveryPosition) {
       EXPECT_EQ(position.call(address), E_INVALIDARG) << position.what << " at " << address;
     }
   }
-  VARIANT two = Holding(VT_I4, nullptr);
-  two.lVal = 2;
   EXPECT_EQ(CallTwice(&two, 1), S_OK) << script.LastError();
+  OwnedVariant four;
+  EXPECT_EQ(invoke(&twoOnly, &four), S_OK);
+  EXPECT_EQ(four.lVal, 4);
 }
 
 TEST_F(Arguments, OfATypeThatNoVariantHasAreRefusedBeforeTheirPointersAreFollowed) {
