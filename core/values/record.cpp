@@ -1,6 +1,7 @@
 #include "core/values/record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -86,14 +87,18 @@ bool OwnsValues(const TypeDesc& type) {
   return owns;
 }
 
-HRESULT ProbeRecord(const TypeDesc& type, const void* data) {
+HRESULT ProbeRecords(const TypeDesc& type, const void* first, size_t count) {
+  const size_t size = ElementSize(VT_USERDEFINED, &type);
   Probe probe;
-  if (!probe.CanWrite(data, std::max<size_t>(type.nSize, 1))) return E_INVALIDARG;
+  if (count > SIZE_MAX / size || !probe.CanWrite(first, size * count)) return E_INVALIDARG;
   HRESULT hr = S_OK;
-  ForEachOwner(type, 0, [&](VARTYPE fieldType, size_t offset) {
-    const VARIANT field = ViewField(fieldType, static_cast<const std::byte*>(data) + offset);
-    if (SUCCEEDED(hr)) hr = probe.Variant(field);
-  });
+  for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+    const std::byte* data = static_cast<const std::byte*>(first) + i * size;
+    ForEachOwner(type, 0, [&](VARTYPE fieldType, size_t offset) {
+      const VARIANT field = ViewField(fieldType, data + offset);
+      if (SUCCEEDED(hr)) hr = probe.Variant(field);
+    });
+  }
   return hr;
 }
 

@@ -82,7 +82,7 @@ void ConvertArgument(Context& ctx, const Parameter& parameter, const TypeDesc* r
   if (parameter.type == VT_USERDEFINED && recordType) {
     // The procedure works on the host's own record.
     const bool isRecord = (given.vt & ~VT_BYREF) == VT_USERDEFINED && given.byref;
-    if (!ctx.Check(isRecord ? ProbeRecord(*recordType, given.byref) : DISP_E_BADVARTYPE)) return;
+    if (!ctx.Check(isRecord ? ProbeRecords(*recordType, given.byref) : DISP_E_BADVARTYPE)) return;
     cell.SetType(VT_USERDEFINED, 0, recordType);
     return cell.BindToHost(VT_USERDEFINED, given.byref);
   }

@@ -164,6 +164,30 @@ TEST(Records, AreCopiedOnlyAsElementsThatOwnNothing) {
   EXPECT_EQ(talSetGlobalLongRefA(script, "Spot", &index), DISP_E_UNKNOWNNAME);
 }
 
+TEST(Records, OfTheHostAreBoundOnlyWithTextsThatCanBeRead) {
+  Script script;
+  ASSERT_EQ(script.Compile("Type Named\ns As String\nEnd Type\nDim names() As Named\n"
+                           "Function Latter\nLatter = names(1).s\nEnd Function\n"),
+            S_OK);
+  SAFEARRAY* names = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptor(1, &names), S_OK);
+  names->cbElements = sizeof(BSTR);
+  names->rgsabound[0] = {2, 0};
+  ASSERT_EQ(SafeArrayAllocData(names), S_OK);
+  BSTR* texts = static_cast<BSTR*>(names->pvData);
+  texts[1] = reinterpret_cast<BSTR>(0x10);
+  EXPECT_EQ(talSetGlobalArrayRefA(script, "names", &names), E_INVALIDARG);
+
+  texts[1] = SysAllocString(L"sound");
+  EXPECT_EQ(talSetGlobalArrayRefA(script, "names", &names), S_OK);
+  OwnedVariant latter;
+  EXPECT_EQ(talCallFunctionA(script, "Latter", nullptr, &latter), S_OK);
+  EXPECT_EQ(BstrView(latter.bstrVal), L"sound");
+  script.Free();
+  SysFreeString(texts[1]);
+  SafeArrayDestroy(names);
+}
+
 TEST_F(Globals, OnlyTheWideFormCreatesANamedObject) {
   EXPECT_EQ(talSetGlobalObjectVarA(script, "Host", &object), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(talSetGlobalObjectVarW(script, L"Host", &object), S_OK);
