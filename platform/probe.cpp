@@ -17,6 +17,8 @@ constexpr DWORD kExecutable =
 // VARIANTs in arrays of VARIANTs that refer to VARIANTs: deeper than this no host goes.
 constexpr int kMaxDepth = 8;
 
+constexpr size_t kRecordInfoMethods = 19;
+
 // The bytes of one value of `type`; 0 for a type that no pointer can be followed to.
 size_t SizeOf(VARTYPE type) {
   switch (type) {
@@ -202,13 +204,26 @@ HRESULT Probe::ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth) {
     return E_INVALIDARG;
   }
   const size_t header = offsetof(SAFEARRAY, rgsabound) + array->cDims * sizeof(SAFEARRAYBOUND);
-  if (!CanWrite(array, header)) return E_INVALIDARG;
+  if (!CanWrite(array, header) || !HasPrefix(*array)) return E_INVALIDARG;
 
   const VARTYPE type = element == VT_EMPTY ? FeaturedType(*array) : element;
   const size_t size = SizeOf(type);
   const bool opaque = type == VT_EMPTY || type == VT_RECORD || type == VT_USERDEFINED;
   if (!opaque && (size == 0 || array->cbElements != size)) return DISP_E_BADVARTYPE;
   return Elements(*array, opaque ? VARTYPE{VT_EMPTY} : type, depth);
+}
+
+// OLE keeps in front of the descriptor what some features tell, and reads it to copy or free the
+// array: the interface of its records, the interface of its objects or the type of its elements.
+bool Probe::HasPrefix(const SAFEARRAY& array) {
+  const auto* start = reinterpret_cast<const char*>(&array);
+  if (array.fFeatures & FADF_RECORD) {
+    const auto* info = reinterpret_cast<IUnknown* const*>(start) - 1;
+    return CanRead(info, sizeof *info) && IsObject(*info, kRecordInfoMethods);
+  }
+  if (array.fFeatures & FADF_HAVEIID) return CanRead(start - sizeof(IID), sizeof(IID));
+  if (array.fFeatures & FADF_HAVEVARTYPE) return CanRead(start - sizeof(DWORD), sizeof(DWORD));
+  return true;
 }
 
 HRESULT Probe::Elements(const SAFEARRAY& array, VARTYPE element, int depth) {

@@ -60,6 +60,7 @@ class Probe {
   HRESULT Elements(const SAFEARRAY& array, VARTYPE element, int depth);
   HRESULT Nested(const VARIANT& value, int depth);
   HRESULT ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth);
+  bool HasPrefix(const SAFEARRAY& array);
 
   // The last region asked about: the elements of one array cost one question.
   const char* m_regionStart = nullptr;

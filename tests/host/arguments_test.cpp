@@ -321,6 +321,36 @@ TEST_F(Arguments, OfEveryTypeAreFollowedOnlyWhereTheyLead) {
   }
 }
 
+TEST_F(Arguments, OfArraysWhoseFeaturesLeadNowhereAreRefused) {
+  // A descriptor that says the interface of its records lies in front of it.
+  struct {
+    void* info;
+    SAFEARRAY array;
+  } records{};
+  static_assert(offsetof(decltype(records), array) == sizeof(void*));
+  LONG data = 0;
+  records.array = {1, FADF_RECORD, sizeof data, 0, &data, {{1, 0}}};
+
+  // One that says the same of its interface or its type, at the start of a page.
+  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 8192, MEM_COMMIT, PAGE_READWRITE));
+  DWORD old;
+  VirtualProtect(pages, 4096, PAGE_NOACCESS, &old);
+  auto* first = reinterpret_cast<SAFEARRAY*>(pages + 4096);
+
+  for (const USHORT features : {FADF_HAVEIID, FADF_HAVEVARTYPE}) {
+    *first = {1, features, sizeof data, 0, &data, {{1, 0}}};
+    for (SAFEARRAY* array : {&records.array, first}) {
+      for (const int vt : {VT_ARRAY | VT_I4, VT_ARRAY | VT_RECORD}) {
+        SAFEARRAY* bound = array;
+        VARIANT storage = Holding(VT_BYREF | vt, &bound);
+        EXPECT_EQ(talSetGlobalVariantVarA(script, "v", Holding(vt, array)), E_INVALIDARG);
+        EXPECT_EQ(talSetGlobalVariantRefA(script, "v", &storage), E_INVALIDARG);
+      }
+    }
+  }
+  VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 // The script's Trio as the host lays it out: fields follow each other in their OLE forms.
 struct Trio {
   LONG n;
