@@ -68,7 +68,7 @@ int AddNamedObject(Context& ctx, SymbolRecord& symbol) {
 HRESULT BindAs(VARTYPE declared, VARTYPE stored, Variable& cell, void* storage) {
   if (cell.GetType() != declared || !IsVariable(cell)) return DISP_E_TYPEMISMATCH;
   cell.Clear();
-  if (storage) cell.BindToHost(stored, storage);
+  cell.BindToHost(stored, storage);
   return S_OK;
 }
 
@@ -178,10 +178,15 @@ HRESULT BindObjectVar(Context&, Variable& cell, IDispatch** storage) {
   return BindAs(VT_DISPATCH, cell, storage);
 }
 
+// The script reads a host's records where they lie.
 HRESULT BindArrayVar(Context&, Variable& cell, SAFEARRAY** storage) {
   const VARTYPE element = cell.GetBaseType();
-  const bool fits = !*storage || HoldsElementsOf(**storage, element, cell.GetRecordType());
-  return fits ? BindAs(VT_ARRAY | element, cell, storage) : DISP_E_TYPEMISMATCH;
+  const TypeDesc* recordType = cell.GetRecordType();
+  if (*storage && !HoldsElementsOf(**storage, element, recordType)) return DISP_E_TYPEMISMATCH;
+  const size_t count = ElementCount(*storage);
+  const HRESULT hr =
+      recordType && count ? ProbeRecords(*recordType, (*storage)->pvData, count) : S_OK;
+  return FAILED(hr) ? hr : BindAs(VT_ARRAY | element, cell, storage);
 }
 
 HRESULT BindVariantVar(Context& ctx, Variable& cell, VARIANT* storage) {

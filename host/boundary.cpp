@@ -9,7 +9,6 @@ HRESULT Storage(BSTR* place) {
 }
 
 HRESULT Storage(IDispatch** place) {
-  if (!place) return S_OK;
   Probe probe;
   const bool sound =
       probe.CanWrite(place, sizeof *place) && (!*place || probe.IsObject(*place, kDispatchMethods));

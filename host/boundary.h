@@ -22,7 +22,7 @@ HRESULT Storage(T* place) {
   return Out(place);
 }
 HRESULT Storage(BSTR* place);
-HRESULT Storage(IDispatch** place);  // null unbinds
+HRESULT Storage(IDispatch** place);
 HRESULT Storage(VARIANT* place);
 HRESULT Storage(SAFEARRAY** place);
 

@@ -11,8 +11,9 @@
 //   - It answers E_HANDLE for a context that is not alive, E_INVALIDARG for a pointer that is
 //     missing or leads to memory that it cannot read or write (a text without its terminator, a
 //     buffer shorter than its size says, a VARIANT, array or object that points nowhere), and
-//     E_OUTOFMEMORY when memory runs out. A VARIANT that refers to a value, or holds an array,
-//     of a type that VARIANTs do not have gives DISP_E_BADVARTYPE.
+//     E_OUTOFMEMORY when memory runs out. A VARIANT of a type that the library does not read
+//     (such as VT_RECORD or VT_LPWSTR), or that refers to a value or holds an array of a type that
+//     VARIANTs do not have, gives DISP_E_BADVARTYPE.
 //   - A handle that is not null but freed or bogus first shows a modal message box, so a host
 //     with nobody at the screen waits there.
 //   - It forgets the context's last error on entry, so a context stays usable after a failure.
@@ -160,6 +161,10 @@ HRESULT WINAPI talExecute(TalContext context);
 // While a run is paused, a call is a run of its own and leaves the paused one as it is: it ends at
 // an error rather than pausing there, and when it pauses at a breakpoint it is resumed first, and
 // the paused run after it.
+// A parameter of a user-defined Type takes a VT_USERDEFINED argument, with or without VT_BYREF,
+// whose `byref` points to the host's record: its fields follow each other without padding, each in
+// its OLE form (a `String * n` holds its n characters and a terminator), and the procedure works
+// on the record in place. Other arguments for it give DISP_E_BADVARTYPE.
 HRESULT WINAPI talCallFunctionA(TalContext context, const char* name, DISPPARAMS* arguments,
                                 VARIANT* result);
 HRESULT WINAPI talCallFunctionW(TalContext context, const wchar_t* name, DISPPARAMS* arguments,
@@ -361,7 +366,8 @@ HRESULT WINAPI talGetGlobalArrayElementW(TalContext context, const wchar_t* name
                                          void* value);
 
 // Binds a global to the host's own variable, which the script then reads and writes in place. It
-// must outlive the binding, which lasts until the next one or the end of the context.
+// must outlive the binding, which lasts until the next one or the end of the context: storage that
+// is null or cannot be written is refused with E_INVALIDARG, and the global stays as it was.
 // DISP_E_TYPEMISMATCH when the global is declared with another type; but from a VARIANT such a
 // global takes the value once.
 //
@@ -413,6 +419,8 @@ HRESULT WINAPI talSetDefaultDispatch(TalContext context, DWORD reserved, IDispat
 // An object whose methods are the compiled script's procedures. It keeps the context alive until
 // the caller releases it. A procedure's run-time error comes to a caller that passes an EXCEPINFO
 // as DISP_E_EXCEPTION, with the error's number in `scode`. E_SCRIPT_WRONG_STATE before compiling.
+// Its methods refuse a pointer that leads nowhere with E_INVALIDARG, as the functions do; a null
+// out pointer of QueryInterface, GetTypeInfoCount or GetTypeInfo is E_POINTER.
 HRESULT WINAPI talGetScriptDispatch(TalContext context, IDispatch** dispatch);
 
 // Makes every late-bound call ask its object for the member's DISPID again.

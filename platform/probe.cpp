@@ -179,18 +179,23 @@ HRESULT Probe::Nested(const VARIANT& value, int depth) {
     if (!CanWrite(value.pparray, sizeof(SAFEARRAY*))) return E_INVALIDARG;
     return ArrayAt(*value.pparray, type, depth + 1);
   }
+  // A record of one of the script's Types comes by its address, in either form.
+  if (type == VT_USERDEFINED) return Sound(!value.byref || CanWrite(value.byref, 1));
   if (byReference) {
     const size_t size = SizeOf(type);
     if (size == 0) return DISP_E_BADVARTYPE;
     if (!value.byref) return S_OK;
     return CanWrite(value.byref, size) ? Value(type, value.byref, depth) : E_INVALIDARG;
   }
-  if (type == VT_RECORD) {
-    const bool hasRecord = !value.pvRecord || CanRead(value.pvRecord, 1);
-    return Sound(hasRecord && IsObject(value.pRecInfo, kRecordInfoMethods));
+  switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_VARIANT:  // a VARIANT holds none by value; what reads one takes it for nothing
+      return S_OK;
+    case VT_LPSTR:
+      return Sound(!value.byref || TextLength(static_cast<const char*>(value.byref)));
   }
-  // A VARIANT holds no VARIANT by value; what reads one takes it for nothing.
-  return type == VT_VARIANT ? S_OK : Value(type, &value.llVal, depth);
+  return SizeOf(type) == 0 ? DISP_E_BADVARTYPE : Value(type, &value.llVal, depth);
 }
 
 HRESULT Probe::ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth) {
@@ -199,13 +204,26 @@ HRESULT Probe::ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth) {
     return E_INVALIDARG;
   }
   const size_t header = offsetof(SAFEARRAY, rgsabound) + array->cDims * sizeof(SAFEARRAYBOUND);
-  if (!CanWrite(array, header)) return E_INVALIDARG;
+  if (!CanWrite(array, header) || !HasPrefix(*array)) return E_INVALIDARG;
 
   const VARTYPE type = element == VT_EMPTY ? FeaturedType(*array) : element;
   const size_t size = SizeOf(type);
   const bool opaque = type == VT_EMPTY || type == VT_RECORD || type == VT_USERDEFINED;
   if (!opaque && (size == 0 || array->cbElements != size)) return DISP_E_BADVARTYPE;
   return Elements(*array, opaque ? VARTYPE{VT_EMPTY} : type, depth);
+}
+
+// OLE keeps in front of the descriptor what some features tell, and reads it to copy or free the
+// array: the interface of its records, the interface of its objects or the type of its elements.
+bool Probe::HasPrefix(const SAFEARRAY& array) {
+  const auto* start = reinterpret_cast<const char*>(&array);
+  if (array.fFeatures & FADF_RECORD) {
+    const auto* info = reinterpret_cast<IUnknown* const*>(start) - 1;
+    return CanRead(info, sizeof *info) && IsObject(*info, kRecordInfoMethods);
+  }
+  if (array.fFeatures & FADF_HAVEIID) return CanRead(start - sizeof(IID), sizeof(IID));
+  if (array.fFeatures & FADF_HAVEVARTYPE) return CanRead(start - sizeof(DWORD), sizeof(DWORD));
+  return true;
 }
 
 HRESULT Probe::Elements(const SAFEARRAY& array, VARTYPE element, int depth) {

@@ -36,8 +36,9 @@ class Probe {
   bool IsObject(const IUnknown* object, size_t methods);
 
   // S_OK for a VARIANT that can be read with all it points to, and whose by-reference targets can
-  // be written; E_INVALIDARG for memory that cannot; DISP_E_BADVARTYPE for a type whose pointer
-  // cannot be followed.
+  // be written; E_INVALIDARG for memory that cannot; DISP_E_BADVARTYPE for a type that the library
+  // does not read, or whose pointer it cannot follow. Of a record, by its address in `byref`, only
+  // the first byte is looked at: what takes it knows its size, and probes the rest.
   HRESULT Variant(const VARIANT& value);
 
   // The same for an array of `element` type, or of the type its features tell when that is
@@ -59,6 +60,7 @@ class Probe {
   HRESULT Elements(const SAFEARRAY& array, VARTYPE element, int depth);
   HRESULT Nested(const VARIANT& value, int depth);
   HRESULT ArrayAt(const SAFEARRAY* array, VARTYPE element, int depth);
+  bool HasPrefix(const SAFEARRAY& array);
 
   // The last region asked about: the elements of one array cost one question.
   const char* m_regionStart = nullptr;

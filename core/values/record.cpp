@@ -1,11 +1,13 @@
 #include "core/values/record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "core/values/array.h"
+#include "platform/probe.h"
 #include "platform/scope.h"
 
 namespace talmic {
@@ -92,6 +94,21 @@ bool OwnsValues(const TypeDesc& type) {
   bool owns = false;
   ForEachOwner(type, 0, [&](VARTYPE, size_t) { owns = true; });
   return owns;
+}
+
+HRESULT ProbeRecords(const TypeDesc& type, const void* first, size_t count) {
+  const size_t size = ElementSize(VT_USERDEFINED, &type);
+  Probe probe;
+  if (count > SIZE_MAX / size || !probe.CanWrite(first, size * count)) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+    const std::byte* data = static_cast<const std::byte*>(first) + i * size;
+    ForEachOwner(type, 0, [&](VARTYPE fieldType, size_t offset) {
+      const VARIANT field = ViewField(fieldType, data + offset);
+      if (SUCCEEDED(hr)) hr = probe.Variant(field);
+    });
+  }
+  return hr;
 }
 
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept {

@@ -54,6 +54,11 @@ struct TypeDesc {
 // Whether any field can own a text, an object or an array.
 bool OwnsValues(const TypeDesc& type);
 
+// For records of the host's, one after the other from `first`: S_OK when they can be read and
+// written whole, with what their fields hold; else what Probe::Variant answers for the first field
+// that leads nowhere, or E_INVALIDARG.
+HRESULT ProbeRecords(const TypeDesc& type, const void* first, size_t count = 1);
+
 // Releases what the fields own and zeroes the data.
 void ClearRecord(const TypeDesc& type, std::byte* data) noexcept;
 

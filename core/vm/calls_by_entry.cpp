@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "core/values/array.h"
+#include "core/values/record.h"
 #include "core/vm/executor.h"
 #include "platform/variant.h"
 
@@ -79,8 +80,9 @@ bool CanBind(const Parameter& parameter, const VARIANT& given) {
 void ConvertArgument(Context& ctx, const Parameter& parameter, const TypeDesc* recordType,
                      const VARIANT& given, Variable& cell) {
   if (parameter.type == VT_USERDEFINED && recordType) {
+    // The procedure works on the host's own record.
     const bool isRecord = (given.vt & ~VT_BYREF) == VT_USERDEFINED && given.byref;
-    if (!ctx.Check(isRecord ? S_OK : DISP_E_BADVARTYPE)) return;
+    if (!ctx.Check(isRecord ? ProbeRecords(*recordType, given.byref) : DISP_E_BADVARTYPE)) return;
     cell.SetType(VT_USERDEFINED, 0, recordType);
     return cell.BindToHost(VT_USERDEFINED, given.byref);
   }

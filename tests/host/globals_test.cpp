@@ -67,6 +67,13 @@ TEST_F(Globals, RefuseWhatDoesNotFit) {
   EXPECT_EQ(talSetGlobalLongVarA(script, nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(talGetGlobalLongVarA(script, "l", nullptr), E_INVALIDARG);
   EXPECT_EQ(talSetGlobalLongRefA(script, "l", nullptr), E_INVALIDARG);
+  // Null does not undo a binding either.
+  IDispatch* bound = &object;
+  object.AddRef();
+  EXPECT_EQ(talSetGlobalObjectRefW(script, L"o", &bound), S_OK);
+  EXPECT_EQ(talSetGlobalObjectRefA(script, "o", nullptr), E_INVALIDARG);
+  EXPECT_EQ(talSetGlobalObjectVarA(script, "o", nullptr), S_OK);
+  EXPECT_EQ(bound, nullptr);
   EXPECT_EQ(talSetGlobalLongRefA(script, "i", &l), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(talSetGlobalLongRefA(script, "a", &l), DISP_E_TYPEMISMATCH);
   SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 4);
@@ -183,6 +190,30 @@ TEST(BoundArrays, GrowWithTheirElements) {
   EXPECT_EQ(static_cast<const LONG*>(list->pvData)[999], -999);
   EXPECT_EQ(SafeArrayDestroy(grid), S_OK);
   EXPECT_EQ(SafeArrayDestroy(list), S_OK);
+}
+
+TEST(Records, OfTheHostAreBoundOnlyWithTextsThatCanBeRead) {
+  Script script;
+  ASSERT_EQ(script.Compile("Type Named\ns As String\nEnd Type\nDim names() As Named\n"
+                           "Function Latter\nLatter = names(1).s\nEnd Function\n"),
+            S_OK);
+  SAFEARRAY* names = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptor(1, &names), S_OK);
+  names->cbElements = sizeof(BSTR);
+  names->rgsabound[0] = {2, 0};
+  ASSERT_EQ(SafeArrayAllocData(names), S_OK);
+  BSTR* texts = static_cast<BSTR*>(names->pvData);
+  texts[1] = reinterpret_cast<BSTR>(0x10);
+  EXPECT_EQ(talSetGlobalArrayRefA(script, "names", &names), E_INVALIDARG);
+
+  texts[1] = SysAllocString(L"sound");
+  EXPECT_EQ(talSetGlobalArrayRefA(script, "names", &names), S_OK);
+  OwnedVariant latter;
+  EXPECT_EQ(talCallFunctionA(script, "Latter", nullptr, &latter), S_OK);
+  EXPECT_EQ(BstrView(latter.bstrVal), L"sound");
+  script.Free();
+  SysFreeString(texts[1]);
+  SafeArrayDestroy(names);
 }
 
 TEST_F(Globals, OnlyTheWideFormCreatesANamedObject) {

@@ -1,6 +1,7 @@
 // A host that calls the exports in any order, with odd arguments, and from inside its callbacks.
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "platform/text.h"
@@ -29,6 +30,8 @@ struct HostMemory {
   // Of Longs, so that only Long arrays bind to it: an array of records is not the host's to free.
   SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
   wchar_t fixed[64] = {};
+  // Room for a record of any Type.
+  std::array<std::byte, 32768> record{};
   BadMemory bad;
 };
 
@@ -39,6 +42,12 @@ class ErraticHost : HostMemory, public SandboxedScript {
         m_dice(dice),
         m_sample(sample),
         m_names(NamesIn(sample.text)) {
+    for (size_t i = 1; i < m_names.size(); ++i) {
+      const char* before = m_names[i - 1].c_str();
+      if (!lstrcmpiA(before, "Sub") || !lstrcmpiA(before, "Function")) {
+        m_procedures.push_back(m_names[i]);
+      }
+    }
     m_names.insert(m_names.end(),
                    {"", "(", "a(", "a(1)", "Err", "_param", std::string(70000, 'x')});
     talRegisterOutputCallbackA(*this, OnOutput);
@@ -80,6 +89,11 @@ class ErraticHost : HostMemory, public SandboxedScript {
     return m_dice.Pick(kTexts);
   }
 
+  // Procedures come first among the words, so that calls find one.
+  const char* ProcedureName() {
+    return m_procedures.empty() || m_dice.OneIn(2) ? Name() : m_dice.Pick(m_procedures).c_str();
+  }
+
   const wchar_t* WideName() {
     if (m_dice.OneIn(10)) return m_dice.OneIn(2) ? nullptr : bad.UnterminatedWide();
     m_wideName = AnsiToWide(m_dice.Pick(m_names));
@@ -104,6 +118,14 @@ class ErraticHost : HostMemory, public SandboxedScript {
     return m_dice.OneIn(5) ? m_dice.Pick(kEdges) : m_dice.Below(30);
   }
 
+  // Every text, object and Variant in it leads nowhere, whatever its Type and wherever its fields
+  // lie: only a record of numbers is taken, so that the script leaves nothing in it to be freed.
+  void* UnreadableRecord() {
+    record.fill(std::byte{0xFF});
+    return record.data();
+  }
+
+  // Of every type that the library reads, and of some that it cannot.
   OwnedVariant Argument() {
     static constexpr VARTYPE kTypes[] = {VT_EMPTY,
                                          VT_NULL,
@@ -116,58 +138,138 @@ class ErraticHost : HostMemory, public SandboxedScript {
                                          VT_UI1,
                                          VT_ERROR,
                                          VT_UI4,
+                                         VT_I8,
                                          VT_DECIMAL,
                                          VT_VOID,
                                          90,
                                          VT_BSTR,
                                          VT_DISPATCH,
+                                         VT_UNKNOWN,
+                                         VT_LPSTR,
+                                         VT_LPWSTR,
+                                         VT_RECORD,
+                                         VT_USERDEFINED,
                                          VT_ARRAY | VT_I4,
+                                         VT_ARRAY | VT_VARIANT,
                                          VT_BYREF | VT_I4,
                                          VT_BYREF | VT_VARIANT,
                                          VT_BYREF | VT_BSTR,
+                                         VT_BYREF | VT_DECIMAL,
+                                         VT_BYREF | VT_USERDEFINED,
+                                         VT_BYREF | VT_ARRAY | VT_I4,
                                          0x7777};
+    // Records, which few procedures take, come often.
+    static constexpr VARTYPE kRecords[] = {VT_USERDEFINED, VT_BYREF | VT_USERDEFINED};
     OwnedVariant v;
-    v.vt = m_dice.Pick(kTypes);
+    v.vt = m_dice.OneIn(4) ? m_dice.Pick(kRecords) : m_dice.Pick(kTypes);
+    const VARTYPE type = v.vt & ~VT_BYREF;
     if (m_dice.OneIn(8)) {
       v.byref = Nowhere<void*>();  // see Forget
-      return v;
-    }
-    if (v.vt & VT_BYREF) {
-      const VARTYPE type = v.vt & ~VT_BYREF;
-      v.byref = type == VT_I4     ? static_cast<void*>(&number)
-                : type == VT_BSTR ? static_cast<void*>(&text)
-                                  : &variant;
+    } else if (type == VT_USERDEFINED || type == VT_RECORD) {
+      v.byref = UnreadableRecord();
+      if (type == VT_RECORD) v.pRecInfo = m_dice.OneIn(2) ? nullptr : Nowhere<IRecordInfo*>();
+    } else if (type == VT_LPSTR) {
+      v.byref = const_cast<char*>(Name());
+    } else if (type == VT_LPWSTR) {
+      v.bstrVal = const_cast<wchar_t*>(m_dice.OneIn(2) ? L"12" : bad.UnterminatedWide());
+    } else if (v.vt & VT_BYREF) {
+      v.byref = type == VT_I4                ? static_cast<void*>(&number)
+                : type == VT_BSTR            ? static_cast<void*>(&text)
+                : type == (VT_ARRAY | VT_I4) ? static_cast<void*>(&array)
+                                             : &variant;
     } else if (v.vt & VT_ARRAY) {
-      v.parray = m_dice.OneIn(3) ? nullptr : SafeArrayCreateVector(VT_I4, -1, m_dice.Below(4));
+      v.parray =
+          m_dice.OneIn(3) ? nullptr : SafeArrayCreateVector(type & ~VT_ARRAY, -1, m_dice.Below(4));
     } else if (v.vt == VT_BSTR) {
       v.bstrVal = m_dice.OneIn(3) ? nullptr : SysAllocString(L"12");
-    } else if (v.vt != VT_DISPATCH) {
+    } else if (v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) {
       v.lVal = Number();
     }
     return v;
   }
 
-  // What leads nowhere is not the host's to free.
+  // The host frees only the texts and arrays that it made for a call.
   void Forget(OwnedVariant& value) {
-    if (bad.Holds(value.byref)) value.Detach();
+    const bool made = value.vt == VT_BSTR || (value.vt & ~VT_TYPEMASK) == VT_ARRAY;
+    if (!made || bad.Holds(value.byref)) value.Detach();
+  }
+
+  // Three arguments, in a list that may lead nowhere.
+  struct Arguments {
+    OwnedVariant values[3];
+    DISPID names[3];
+    DISPPARAMS params;
+  };
+
+  DISPPARAMS* Given(Arguments& call) {
+    for (OwnedVariant& value : call.values) value = Argument();
+    for (DISPID& name : call.names) name = Number();
+    const UINT named = m_dice.OneIn(4) ? m_dice.Below(4) : 0;
+    call.params = {Place(call.values, sizeof call.values), Place(call.names, sizeof call.names),
+                   m_dice.Below(4), named};
+    return m_dice.OneIn(5) ? nullptr : Place(&call.params);
+  }
+
+  void Forget(Arguments& call) {
+    for (OwnedVariant& value : call.values) Forget(value);
   }
 
   void CallProcedure(bool stepping) {
-    OwnedVariant args[3] = {Argument(), Argument(), Argument()};
-    DISPID names[3] = {Number(), Number(), Number()};
-    const UINT named = m_dice.OneIn(4) ? m_dice.Below(4) : 0;
-    DISPPARAMS params{Place(args, sizeof args), Place(names, sizeof names), m_dice.Below(4), named};
-    DISPPARAMS* given = m_dice.OneIn(5) ? nullptr : Place(&params);
+    Arguments call;
+    DISPPARAMS* given = Given(call);
     OwnedVariant result;
     int piece, line;
     if (stepping) {
-      talDebugFunctionA(*this, Name(), given, Place(&result), Place(&piece), Place(&line));
+      talDebugFunctionA(*this, ProcedureName(), given, Place(&result), Place(&piece), Place(&line));
     } else if (m_dice.OneIn(2)) {
-      talCallFunctionA(*this, Name(), given, m_dice.OneIn(5) ? nullptr : Place(&result));
+      talCallFunctionA(*this, ProcedureName(), given, m_dice.OneIn(5) ? nullptr : Place(&result));
     } else {
       talCallFunctionW(*this, WideName(), given, Place(&result));
     }
-    for (OwnedVariant& argument : args) Forget(argument);
+    Forget(call);
+  }
+
+  // The same through the object that COM clients call the script by.
+  void UseScriptDispatch() {
+    IDispatch* dispatch = nullptr;
+    if (FAILED(talGetScriptDispatch(*this, &dispatch))) return;
+    std::wstring texts[3];
+    LPOLESTR names[3];
+    for (size_t i = 0; i < std::size(names); ++i) {
+      const char* name = ProcedureName();
+      texts[i] = AnsiToWide(name && !bad.Holds(name) ? name : "");
+      names[i] = m_dice.OneIn(8) ? Nowhere<wchar_t*>() : texts[i].data();
+    }
+    DISPID ids[3] = {Number(), Number(), Number()};
+    const UINT count = m_dice.Below(4);
+    dispatch->GetIDsOfNames(IID_NULL, Place(names, sizeof names), count, 0, Place(ids, sizeof ids));
+
+    if (m_dice.OneIn(3)) {
+      void* queried = nullptr;
+      ITypeInfo* type = nullptr;
+      UINT types = 0;
+      if (SUCCEEDED(dispatch->QueryInterface(IID_IDispatch, Place(&queried)))) {
+        static_cast<IDispatch*>(queried)->Release();
+      }
+      if (SUCCEEDED(dispatch->GetTypeInfo(m_dice.Below(2), 0, Place(&type)))) type->Release();
+      dispatch->GetTypeInfoCount(Place(&types));
+    }
+
+    Arguments call;
+    DISPPARAMS* given = Given(call);
+    OwnedVariant result;
+    EXCEPINFO exception{};
+    UINT badArgument = 0;
+    const DISPID id = m_dice.OneIn(4) ? Number() : ids[0];
+    dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, given,
+                     m_dice.OneIn(5) ? nullptr : Place(&result),
+                     m_dice.OneIn(3) ? nullptr : Place(&exception),
+                     m_dice.OneIn(3) ? nullptr : Place(&badArgument));
+    Forget(call);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    dispatch->Release();
   }
 
   void SetVariant(bool wide) {
@@ -250,7 +352,11 @@ class ErraticHost : HostMemory, public SandboxedScript {
         [&] { talClearBreakpoint(handle, Number(), Number()); },
         [&] { talGetRuntimeInfo(handle, Place(&info), 0); },
         [&] { CallProcedure(false); },
+        [&] { CallProcedure(false); },
+        [&] { CallProcedure(false); },
         [&] { CallProcedure(true); },
+        [&] { UseScriptDispatch(); },
+        [&] { UseScriptDispatch(); },
         [&] { talAppendTextA(handle, m_dice.OneIn(2) ? "Print 1\n" : Name()); },
         [&] { talAppendTextW(handle, WideName()); },
         [&] { talAddFileA(handle, Text()); },
@@ -333,7 +439,8 @@ class ErraticHost : HostMemory, public SandboxedScript {
   Dice m_dice;
   const Sample& m_sample;
   std::vector<std::string> m_names;
-  std::wstring m_wideName;  // what WideName gave last
+  std::vector<std::string> m_procedures;  // the words after Sub or Function
+  std::wstring m_wideName;                // what WideName gave last
   int m_callsLeft = 60;
 };
 
