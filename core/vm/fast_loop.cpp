@@ -52,10 +52,22 @@ bool Negate(FastCell a, FastCell d) {
   return a.IsWhole() && a.Whole() != smallest && d.PutWhole(a.Type(), -a.Whole());
 }
 
+// Two numbers of which one is not a number (NaN) compare on the general path, which does not let a
+// For loop go on with them.
 bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   if (a.IsWhole() && b.IsWhole()) return holds = orders & OrderOf(a.Whole(), b.Whole()), true;
   double x, y;
-  return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
+  if (!a.GetDouble(x) || !b.GetDouble(y)) return false;
+  const Order order = OrderOf(x, y);
+  holds = orders & order;
+  return order != kUnordered;
+}
+
+// Where a comparison of two numbers leads, or null as above.
+const Step* JumpOnOrder(const Step& step, double x, double y) {
+  const Order order = OrderOf(x, y);
+  if (order == kUnordered) return nullptr;
+  return step.orders & order ? step.pNext : step.pTarget;
 }
 
 // Runs a comparison of two texts, of cells or of String fields, and gives where it leads; null for
@@ -381,8 +393,7 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
       done = Lane::Read(a, x) && Lane::Read(b, y) && y != 0 && PutDouble(d, x / y);
       break;
     case Shortcut::CompareAndJump:
-      if (!Lane::Read(a, x) || !Lane::Read(b, y)) return nullptr;
-      return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
+      return Lane::Read(a, x) && Lane::Read(b, y) ? JumpOnOrder(step, x, y) : nullptr;
     default:
       break;
   }
@@ -495,8 +506,7 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
       done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x, false}.Put(d);
       break;
     case Shortcut::CompareAndJump:
-      if (!x.Read(a) || !y.Read(b)) return nullptr;
-      return step.orders & OrderOf(x.x, y.x) ? step.pNext : step.pTarget;
+      return x.Read(a) && y.Read(b) ? JumpOnOrder(step, x.x, y.x) : nullptr;
     default:
       break;
   }
