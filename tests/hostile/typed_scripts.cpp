@@ -48,38 +48,12 @@ class Writer {
     Line("Dim r As Rec, p(3) As Rec, n As Long, j As Long, m As Long");
     if (!local) Declarations();
 
-    Line(std::string("Sub Work(q, qt As ") + parameter.name + ")");
     m_inWork = true;
     m_onlyRecords = local;
-    if (carriesOn) Line("  On Error Resume Next");
-    Line("  For m = 0 To 1");
-    for (size_t count = 2 + m_dice.Below(6); count > 0; --count) Statement("    ");
-    Line("  Next");
-    Line("End Sub");
-
+    Work(parameter, carriesOn);
     m_inWork = false;
     m_onlyRecords = false;
-    Line("Sub Main");
-    if (local) Declarations();
-    if (carriesOn) Line("  On Error Resume Next");
-    for (const Type& type : kTypes) {
-      Assign("  ", "v" + Letter(type), Value());
-      if (type.bField) Assign("  ", "r.f" + Letter(type), Value());
-    }
-    Line("  For j = 0 To 3");
-    for (size_t count = 4 + m_dice.Below(10); count > 0; --count) {
-      if (m_dice.OneIn(4)) {
-        const std::string first = Place();
-        const std::string second = PlaceOf(parameter);
-        Line("    Work " + first + ", " + second);
-        Show("    ", first);
-        Show("    ", second);
-      } else {
-        Statement("    ");
-      }
-    }
-    Line("  Next");
-    Line("End Sub");
+    Main(parameter, local, carriesOn);
     Line("Main");
     return m_text;
   }
@@ -98,6 +72,39 @@ class Writer {
     }
     Line(variables);
     Line(arrays);
+  }
+
+  void Work(const Type& parameter, bool carriesOn) {
+    Line(std::string("Sub Work(q, qt As ") + parameter.name + ")");
+    if (carriesOn) Line("  On Error Resume Next");
+    Line("  For m = 0 To 1");
+    for (size_t count = 2 + m_dice.Below(6); count > 0; --count) Statement("    ");
+    Line("  Next");
+    Line("End Sub");
+  }
+
+  void Main(const Type& parameter, bool local, bool carriesOn) {
+    Line("Sub Main");
+    if (local) Declarations();
+    if (carriesOn) Line("  On Error Resume Next");
+    for (const Type& type : kTypes) {
+      Assign("  ", "v" + Letter(type), Value());
+      if (type.bField) Assign("  ", "r.f" + Letter(type), Value());
+    }
+    Line("  For j = 0 To 3");
+    for (size_t count = 4 + m_dice.Below(10); count > 0; --count) {
+      if (!m_dice.OneIn(4)) {
+        Statement("    ");
+        continue;
+      }
+      const std::string first = Place();
+      const std::string second = PlaceOf(parameter);
+      Line("    Work " + first + ", " + second);
+      Show("    ", first);
+      Show("    ", second);
+    }
+    Line("  Next");
+    Line("End Sub");
   }
 
   std::string Index() {
@@ -141,7 +148,7 @@ class Writer {
       case 1:
         return first;
       case 2:
-        return (m_dice.OneIn(2) ? "-" : "Not ") + first;
+        return (m_dice.OneIn(2) ? "-(" : "Not (") + first + ")";
       default:
         return first + " " + m_dice.Pick(kOperators) + " " + Operand();
     }
