@@ -31,6 +31,10 @@ const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
 
 const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
 
+// The built-ins of one number that the fast loop calls where they are assigned.
+const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn", "Sqr",  "Sin",  "Cos",
+                                       "Tan", "Atn", "Exp", "Log", "CInt", "CLng", "CDbl"};
+
 class Writer {
  public:
   explicit Writer(Dice& dice) : m_dice(dice) {}
@@ -66,12 +70,16 @@ class Writer {
   void Declarations() {
     std::string variables = "Dim vw";
     std::string arrays = "Dim kw(3)";
+    std::string growing = "Dim gw()";
     for (const Type& type : kTypes) {
       variables += ", v" + Letter(type) + " As " + type.name;
       arrays += ", k" + Letter(type) + "(3) As " + type.name;
+      growing += ", g" + Letter(type) + "() As " + type.name;
     }
     Line(variables);
     Line(arrays);
+    Line(growing);
+    for (const Type& type : kTypes) Line("ReDim g" + Letter(type) + "(0)");
   }
 
   void Work(const Type& parameter, bool carriesOn) {
@@ -143,15 +151,28 @@ class Writer {
   // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
   std::string Expression(const std::string& target) {
     const std::string first = m_dice.OneIn(3) ? target : Operand();
-    switch (m_dice.Below(8)) {
+    switch (m_dice.Below(9)) {
       case 0:
       case 1:
         return first;
       case 2:
         return (m_dice.OneIn(2) ? "-(" : "Not (") + first + ")";
+      case 3:
+        if (!m_onlyRecords && m_dice.OneIn(3)) {
+          return std::string(m_dice.OneIn(2) ? "UBound" : "LBound") + "(g" +
+                 Letter(m_dice.Pick(kTypes)) + ")";
+        }
+        return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + first + ")";
       default:
         return first + " " + m_dice.Pick(kOperators) + " " + Operand();
     }
+  }
+
+  // An array that grows by one element, which then takes a value.
+  void Append(const std::string& indent) {
+    const std::string array = "g" + Letter(m_dice.Pick(kTypes));
+    Line(indent + "ReDim Preserve " + array + "(UBound(" + array + ") + 1)");
+    Assign(indent, array + "(UBound(" + array + "))", Expression(array + "(0)"));
   }
 
   // Prints what a place holds after each assignment, and the error that it raised, if any.
@@ -175,6 +196,9 @@ class Writer {
       }
       case 1:
         if (!m_onlyRecords) return Loop(indent);
+        [[fallthrough]];
+      case 2:
+        if (!m_onlyRecords && m_dice.OneIn(2)) return Append(indent);
         [[fallthrough]];
       default: {
         const std::string target = Place();
