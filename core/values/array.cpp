@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/values/record.h"
+#include "core/values/simple_values.h"
 #include "platform/variant.h"
 
 namespace talmic {
@@ -99,22 +100,11 @@ ULONG RoomToGrow(const SAFEARRAY& array, std::span<const SAFEARRAYBOUND> bounds)
 }  // namespace
 
 size_t ElementSize(VARTYPE element, const TypeDesc* recordType) {
+  if (IsSimpleType(element)) return SimpleSize(element);
   switch (element) {
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_R4:
-    case VT_ERROR:
     case VT_BSTR:
     case VT_DISPATCH:
       return 4;
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-      return 8;
     case VT_VARIANT:
       return sizeof(VARIANT);
     case VT_USERDEFINED:

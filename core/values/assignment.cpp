@@ -197,8 +197,8 @@ void Variable::FromVariant(Context& ctx, const VARIANT& variant) {
     const auto* ansi = static_cast<const char*>(variant.byref);
     return Assign(ctx, Value::Chars(AnsiToWide(ansi ? ansi : "")));
   }
-  const Value value = Value::Of(variant);
-  if (value.type == VT_BOOL || value.type == VT_UI1) return Assign(ctx, Value::Integer(value.lVal));
+  Value value = Value::Of(variant);
+  value.type = ArrivesAs(value.type);
   if (value.type != VT_UNKNOWN) return Assign(ctx, value);
 
   CComPtr2<IDispatch> object;

@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "core/values/array.h"
+#include "core/values/simple_values.h"
 #include "core/values/value.h"
 #include "platform/bstr.h"
 #include "platform/variant.h"
@@ -47,21 +48,8 @@ void ArrayToVariant(Context& ctx, const Value& array, VARIANT& out) {
 
 Value Value::At(VARTYPE type, const void* address) {
   if (type & VT_ARRAY) return Array(BaseType(type), Load<SAFEARRAY*>(address));
+  if (IsSimpleType(type)) return {.type = type, .cyVal = LoadSimple(type, address)};
   switch (type) {
-    case VT_UI1:
-      return Byte(Load<uint8_t>(address));
-    case VT_I2:
-      return Integer(Load<int16_t>(address));
-    case VT_BOOL:
-      return Boolean(Load<VARIANT_BOOL>(address));
-    case VT_I4:
-    case VT_R4:
-    case VT_ERROR:
-      return Whole(type, Load<int32_t>(address));
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-      return {.type = type, .cyVal = Load<int64_t>(address)};
     case VT_BSTR:
       return Chars(BstrView(Load<BSTR>(address)));
     case VT_DISPATCH:

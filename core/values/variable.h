@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/values/simple_values.h"
 #include "core/values/string.h"
 #include "core/values/value.h"
 
@@ -128,7 +129,7 @@ class Variable {
   static constexpr VARTYPE kAlias = VT_BYREF;
 
   // Simple values lie in the cell and own nothing.
-  bool IsSimple() const { return vCurrentType <= VT_DATE || vCurrentType == VT_BOOL; }
+  bool IsSimple() const { return IsSimpleType(vCurrentType); }
   bool TakesAnyText() const {
     return place == Place::Own && (dwType == VT_VARIANT || (dwType == VT_BSTR && !nFixedLength));
   }

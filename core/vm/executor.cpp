@@ -19,6 +19,11 @@ constexpr unsigned kMaxSkippedYields = 10000;
 // Frames are kept from run to run up to this many cells.
 constexpr size_t kKeptCells = 4096;
 
+// The heads of loops, whose c is the step that closes them.
+bool IsLoopHead(uint16_t op) {
+  return op == OP_FOR_TEST || op == OP_FOR_TEST_SIGNED || op == OP_FOR_EACH;
+}
+
 bool IsStepping(StepMode mode) { return mode == StepMode::Over || mode == StepMode::Into; }
 
 // The level whose On Error takes an error in the top one, or null. A GoSub holds its procedure's
@@ -352,10 +357,10 @@ bool Executor::HandleError(Run& run) {
   return true;
 }
 
-// Where the script goes on after an instruction failed: at the next line, or behind a For Each
-// that has no element for its body.
+// Where the script goes on after an instruction failed: at the next line, or behind a loop whose
+// head failed, as a For Each that has no element for its body, or a For that cannot count.
 int Executor::StatementAfter(int ip) const {
-  if (ip < std::ssize(m_code) && m_linked.steps[ip].op == OP_FOR_EACH) return m_code[ip].c + 1;
+  if (ip < std::ssize(m_code) && IsLoopHead(m_linked.steps[ip].op)) return m_code[ip].c + 1;
   const Program& program = m_ctx.program;
   int next = ip;
   while (next < std::ssize(m_code) && program.PositionOf(next) == program.PositionOf(ip)) ++next;

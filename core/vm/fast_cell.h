@@ -9,6 +9,7 @@
 
 #include "core/values/array.h"
 #include "core/values/record.h"
+#include "core/values/simple_values.h"
 #include "core/values/variable.h"
 #include "platform/bstr.h"
 
@@ -31,6 +32,7 @@ class FastCell {
   int32_t Whole() const { return m_cell->lVal; }
   double Real() const { return m_cell->dblVal; }  // a Double's or a Date's
   float Single() const { return std::bit_cast<float>(m_cell->lVal); }
+  int64_t Bits() const { return m_cell->cyVal; }  // all eight bytes of a simple value
 
   // Into a cell of that type, VT_R4, VT_R8 or VT_DATE, or a Variant that holds no object, array or
   // text. A Single must fit.
@@ -99,11 +101,14 @@ class FastCell {
     return true;
   }
 
-  bool Put(FastCell source) const {
-    if (source.IsWholeOrBoolean()) return PutWhole(source.Type(), source.Whole());
-    if (source.Type() == VT_R8) return PutDouble(source.Real());
-    if (!source.IsSimple() || !Becomes(source.Type())) return false;
-    m_cell->cyVal = source.m_cell->cyVal;
+  bool Put(FastCell source) const { return PutSimple(source.Type(), source.m_cell->cyVal); }
+
+  // A value of `type` that a cell would hold in `bits`; false for a type that is not simple.
+  bool PutSimple(VARTYPE type, int64_t bits) const {
+    if ((type | 1) == VT_I4 || type == VT_BOOL) return PutWhole(type, static_cast<int32_t>(bits));
+    if (type == VT_R8) return PutDouble(std::bit_cast<double>(bits));
+    if (!IsSimpleType(type) || !Becomes(type)) return false;
+    m_cell->cyVal = bits;
     return true;
   }
 
@@ -166,11 +171,12 @@ class FastCell {
     Variable& proxy = loan.proxy;
     if (type == VT_VARIANT) {
       const VARTYPE held = ReadAt<VARTYPE>(part);
-      if (!ReadNumber(held, part + kVariantValue, proxy)) return false;
+      if (!IsSimpleType(held)) return false;
+      proxy.cyVal = LoadSimple(held, part + kVariantValue);
       proxy.vCurrentType = held;
     } else {
-      const bool number = reads ? ReadNumber(type, part, proxy) : IsNumber(type);
-      if (type == VT_EMPTY || type == VT_NULL || !number) return false;
+      if (SimpleSize(type) == 0) return false;
+      if (reads) proxy.cyVal = LoadSimple(type, part);
       proxy.vCurrentType = type;
     }
     proxy.dwType = type;
@@ -197,23 +203,28 @@ class FastCell {
     return m_cell->vCurrentType == (VT_BYREF | type) ? PartData() : nullptr;
   }
 
-  // Fields lie without padding, so parts are read and written byte by byte.
-  template <typename T>
-  static T ReadAt(const std::byte* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
+  // The numbers of parts whose types the step knows, read and written as the one list of simple
+  // values says.
+  static int32_t WholeAt(VARTYPE type, const std::byte* at) {
+    return static_cast<int32_t>(LoadSimple(type, at));
   }
-  template <typename T>
-  static void WriteAt(std::byte* at, T value) {
-    std::memcpy(at, &value, sizeof value);
+  static double RealAt(const std::byte* at) { return std::bit_cast<double>(LoadSimple(VT_R8, at)); }
+  static void PutWholeAt(VARTYPE type, std::byte* at, int32_t n) {
+    StoreSimple(type, static_cast<uint32_t>(n), at);
+  }
+  static void PutRealAt(VARTYPE type, std::byte* at, double x) {
+    const int64_t bits =
+        type == VT_R4 ? std::bit_cast<uint32_t>(static_cast<float>(x)) : std::bit_cast<int64_t>(x);
+    StoreSimple(type, bits, at);
   }
 
+  // A Variant part takes back whatever simple value the proxy holds, with its type.
   static void Repay(const Loan& loan) {
     if (!loan.pPart) return;
-    if (loan.partType != VT_VARIANT) return WriteNumber(loan.partType, loan.proxy, loan.pPart);
-    WriteAt(loan.pPart, loan.proxy.vCurrentType);
-    WriteNumber(loan.proxy.vCurrentType, loan.proxy, loan.pPart + kVariantValue);
+    const Variable& proxy = loan.proxy;
+    if (loan.partType != VT_VARIANT) return StoreSimple(loan.partType, proxy.cyVal, loan.pPart);
+    WriteAt(loan.pPart, proxy.vCurrentType);
+    StoreSimple(proxy.vCurrentType, proxy.cyVal, loan.pPart + kVariantValue);
   }
 
   // Clears the cell, unless that could release an object.
@@ -237,28 +248,16 @@ class FastCell {
 
   static constexpr size_t kVariantValue = offsetof(VARIANT, llVal);
 
-  // Reads a number, or nothing, as a cell holds it. False for any other type. Doubles come first
-  // and go as doubles, which the step then reads in one piece.
-  static bool ReadNumber(VARTYPE type, const std::byte* at, Variable& cell) {
-    if (type == VT_R8 || type == VT_DATE) return cell.dblVal = ReadAt<double>(at), true;
-    if (type == VT_I4 || type == VT_R4) return cell.lVal = ReadAt<int32_t>(at), true;
-    // A whole number in a cell is always all of lVal.
-    if (type == VT_I2) return cell.lVal = ReadAt<int16_t>(at), true;
-    if (type == VT_BOOL) return cell.lVal = -(ReadAt<int16_t>(at) != 0), true;
-    if (type != VT_EMPTY && type != VT_NULL) return false;
-    cell.cyVal = 0;
-    return true;
+  // Fields lie without padding, so what is not a number is read and written byte by byte too.
+  template <typename T>
+  static T ReadAt(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
   }
-
-  static bool IsNumber(VARTYPE type) {
-    return type == VT_R8 || type == VT_I4 || type == VT_I2 || type == VT_BOOL || type == VT_R4 ||
-           type == VT_DATE;
-  }
-
-  static void WriteNumber(VARTYPE type, const Variable& cell, std::byte* at) {
-    if (type == VT_R8 || type == VT_DATE) return WriteAt(at, cell.dblVal);
-    if (type == VT_I4 || type == VT_R4) return WriteAt(at, cell.lVal);
-    if (type == VT_I2 || type == VT_BOOL) return WriteAt(at, static_cast<int16_t>(cell.lVal));
+  template <typename T>
+  static void WriteAt(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof value);
   }
 
   [[gnu::noinline]] bool GetFieldText(std::wstring_view& text) const {

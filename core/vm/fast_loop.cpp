@@ -52,10 +52,22 @@ bool Negate(FastCell a, FastCell d) {
   return a.IsWhole() && a.Whole() != smallest && d.PutWhole(a.Type(), -a.Whole());
 }
 
+// Two numbers of which one is not a number (NaN) compare on the general path, which does not let a
+// For loop go on with them.
 bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   if (a.IsWhole() && b.IsWhole()) return holds = orders & OrderOf(a.Whole(), b.Whole()), true;
   double x, y;
-  return a.GetDouble(x) && b.GetDouble(y) && (holds = orders & OrderOf(x, y), true);
+  if (!a.GetDouble(x) || !b.GetDouble(y)) return false;
+  const Order order = OrderOf(x, y);
+  holds = orders & order;
+  return order != kUnordered;
+}
+
+// Where a comparison of two numbers leads, or null as above.
+const Step* JumpOnOrder(const Step& step, double x, double y) {
+  const Order order = OrderOf(x, y);
+  if (order == kUnordered) return nullptr;
+  return step.orders & order ? step.pNext : step.pTarget;
 }
 
 // Runs a comparison of two texts, of cells or of String fields, and gives where it leads; null for
@@ -166,40 +178,36 @@ bool LendFields(FieldUse use, FastCell& a, FastCell& b, FastCell& d, FastCell::L
   }
   const FastCell::Loan& loan = loans[dIsA ? 0 : 2];
   if (use == FieldUse::Writes && loan.pPart) written = &loan;
-  // A Variant field takes back only a number, so whatever moves anything else into one, such as
-  // a text, goes the general way.
+  // A Variant part takes back any simple value, as the one list of them says how each lies, so
+  // whatever moves anything else into one, such as a text, goes the general way.
   return !written || written->partType != VT_VARIANT || a.IsSimple();
 }
 
+// An element holds a number, or a Variant that holds a simple value.
 bool Load(VARTYPE type, const void* element, FastCell d) {
   if (!element) return false;
-  if (type == VT_VARIANT) {
-    const auto* variant = static_cast<const VARIANT*>(element);
-    type = variant->vt == VT_BOOL ? VARTYPE{VT_I2} : variant->vt;
-    element = &variant->llVal;
-  }
-  if (type == VT_I4) return d.PutWhole(type, *static_cast<const int32_t*>(element));
-  if (type == VT_R8) return d.PutDouble(*static_cast<const double*>(element));
-  if (type == VT_I2) return d.PutWhole(type, *static_cast<const int16_t*>(element));
-  return type == VT_BOOL && d.PutWhole(type, -(*static_cast<const VARIANT_BOOL*>(element) != 0));
+  if (type != VT_VARIANT) return IsSimpleType(type) && d.PutSimple(type, LoadSimple(type, element));
+  const auto* variant = static_cast<const VARIANT*>(element);
+  const VARTYPE held = variant->vt;
+  return IsSimpleType(held) && d.PutSimple(ArrivesAs(held), LoadSimple(held, &variant->llVal));
 }
 
 bool Store(VARTYPE type, void* element, FastCell value) {
   if (!element) return false;
   if (type == VT_VARIANT) {
     auto* variant = static_cast<VARIANT*>(element);
-    if (variant->vt > VT_DATE && variant->vt != VT_BOOL) return false;
-    if (!value.IsWholeOrBoolean() && value.Type() != VT_R8) return false;
-    type = variant->vt = value.Type();
-    element = &variant->llVal;
+    if (!IsSimpleType(variant->vt) || !value.IsSimple()) return false;
+    variant->vt = value.Type();
+    StoreSimple(value.Type(), value.Bits(), &variant->llVal);
+    return true;
   }
   if (type == VT_I4) return value.GetLong(*static_cast<int32_t*>(element));
   if (type == VT_R8) return value.GetDouble(*static_cast<double*>(element));
 
-  const bool fits = type == VT_BOOL
-                        ? value.Type() == VT_BOOL
+  const bool fits = value.Type() == type
+                        ? IsSimpleType(type)
                         : type == VT_I2 && value.IsWhole() && std::in_range<int16_t>(value.Whole());
-  if (fits) *static_cast<int16_t*>(element) = value.Whole();
+  if (fits) StoreSimple(type, value.Bits(), element);
   return fits;
 }
 
@@ -267,12 +275,12 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 
 // A number as a Double: that of a Double part, or a cell's Integer, Long or Double.
 bool ReadDouble(FastCell operand, double& x) {
-  if (const std::byte* at = operand.PartOf(VT_R8)) return x = FastCell::ReadAt<double>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_R8)) return x = FastCell::RealAt(at), true;
   return operand.GetDouble(x);
 }
 
 bool PutDouble(FastCell d, double x) {
-  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::WriteAt(at, x), true;
+  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::PutRealAt(VT_R8, at, x), true;
   return !d.IsPart() && d.PutDouble(x);
 }
 
@@ -284,9 +292,9 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
     return operand.IsWhole() && (n = operand.Whole(), true);
   }
   wide = true;
-  if (const std::byte* at = operand.PartOf(VT_I4)) return n = FastCell::ReadAt<int32_t>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_I4)) return n = FastCell::WholeAt(VT_I4, at), true;
   wide = false;
-  if (const std::byte* at = operand.PartOf(VT_I2)) return n = FastCell::ReadAt<int16_t>(at), true;
+  if (const std::byte* at = operand.PartOf(VT_I2)) return n = FastCell::WholeAt(VT_I2, at), true;
   return false;
 }
 
@@ -295,11 +303,11 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
 bool PutWhole(FastCell d, int32_t n, bool wide) {
   if (!wide && n != static_cast<int16_t>(n)) return false;
   if (!d.IsPart()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
-  if (std::byte* at = d.PartOf(VT_I4)) return FastCell::WriteAt(at, n), true;
-  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::WriteAt(at, static_cast<double>(n)), true;
+  if (std::byte* at = d.PartOf(VT_I4)) return FastCell::PutWholeAt(VT_I4, at, n), true;
+  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::PutRealAt(VT_R8, at, n), true;
   std::byte* at = d.PartOf(VT_I2);
   const bool fits = at && n == static_cast<int16_t>(n);
-  if (fits) FastCell::WriteAt(at, static_cast<int16_t>(n));
+  if (fits) FastCell::PutWholeAt(VT_I2, at, n);
   return fits;
 }
 
@@ -308,8 +316,8 @@ template <typename Op>
 bool OnLongField(FastCell n, FastCell y, Op op) {
   std::byte* const field = n.PartOf(VT_I4);
   if (!field || !y.IsWhole()) return false;
-  const uint32_t x = FastCell::ReadAt<uint32_t>(field);
-  return FastCell::WriteAt<int32_t>(field, op(x, static_cast<uint32_t>(y.Whole()))), true;
+  const auto x = static_cast<uint32_t>(FastCell::WholeAt(VT_I4, field));
+  return FastCell::PutWholeAt(VT_I4, field, op(x, static_cast<uint32_t>(y.Whole()))), true;
 }
 
 // The work that a step does in place where Double fields take part, on them and on numbers in
@@ -327,13 +335,13 @@ struct OnDoubles {
     std::byte* const field = a.PartOf(VT_R8);
     double x, y;
     if (field) {
-      x = FastCell::ReadAt<double>(field);
+      x = FastCell::RealAt(field);
     } else if (!a.GetDouble(x)) {
       return &d.Cell() == &a.Cell() && OnLongField(a, b, op);
     }
     if (!ReadDouble(b, y) || (a.IsWhole() && b.IsWhole())) return false;
     // As in x = x + y, where the field is found but once.
-    if (field && &d.Cell() == &a.Cell()) return FastCell::WriteAt(field, op(x, y)), true;
+    if (field && &d.Cell() == &a.Cell()) return FastCell::PutRealAt(VT_R8, field, op(x, y)), true;
     return PutDouble(d, op(x, y));
   }
 };
@@ -385,8 +393,7 @@ const Step* StepInPlace(const Step& step, FastCell a, FastCell b, FastCell d) {
       done = Lane::Read(a, x) && Lane::Read(b, y) && y != 0 && PutDouble(d, x / y);
       break;
     case Shortcut::CompareAndJump:
-      if (!Lane::Read(a, x) || !Lane::Read(b, y)) return nullptr;
-      return step.orders & OrderOf(x, y) ? step.pNext : step.pTarget;
+      return Lane::Read(a, x) && Lane::Read(b, y) ? JumpOnOrder(step, x, y) : nullptr;
     default:
       break;
   }
@@ -400,11 +407,12 @@ struct Number {
   bool widens = false;      // a Variant's, whose arithmetic widens a Single to a Double
 
   bool Read(FastCell operand) {
-    const std::byte* at = nullptr;
+    int64_t bits = operand.Bits();
     if (operand.IsPart()) {
-      at = operand.PartData();
+      const std::byte* at = operand.PartData();
       type = operand.PartType();
-      if (!at) return false;
+      if (!at || !IsSimpleType(type)) return false;
+      bits = LoadSimple(type, at);
     } else {
       widens = operand.IsVariant();
       type = operand.Type();
@@ -412,14 +420,13 @@ struct Number {
     }
     switch (type) {
       case VT_I2:
-        return x = at ? FastCell::ReadAt<int16_t>(at) : operand.Whole(), true;
       case VT_I4:
-        return x = at ? FastCell::ReadAt<int32_t>(at) : operand.Whole(), true;
+        return x = static_cast<int32_t>(bits), true;
       case VT_R4:
-        return x = at ? FastCell::ReadAt<float>(at) : operand.Single(), true;
+        return x = std::bit_cast<float>(static_cast<uint32_t>(bits)), true;
       case VT_R8:
       case VT_DATE:
-        return x = at ? FastCell::ReadAt<double>(at) : operand.Real(), true;
+        return x = std::bit_cast<double>(bits), true;
     }
     return false;
   }
@@ -438,8 +445,7 @@ struct Number {
     if (to == VT_DATE && !IsDay(x)) return false;
     if (to != VT_R4 && to != VT_R8 && to != VT_DATE) return false;
     if (!at) return d.PutReal(to, x);
-    if (to == VT_R4) return FastCell::WriteAt(at, static_cast<float>(x)), true;
-    return FastCell::WriteAt(at, x), true;
+    return FastCell::PutRealAt(to, at, x), true;
   }
 };
 
@@ -500,8 +506,7 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
       done = x.Read(a) && y.Read(b) && y.x != 0 && Number{VT_R8, x.x / y.x, false}.Put(d);
       break;
     case Shortcut::CompareAndJump:
-      if (!x.Read(a) || !y.Read(b)) return nullptr;
-      return step.orders & OrderOf(x.x, y.x) ? step.pNext : step.pTarget;
+      return x.Read(a) && y.Read(b) ? JumpOnOrder(step, x.x, y.x) : nullptr;
     default:
       break;
   }

@@ -119,9 +119,11 @@ int Executor::RunInstruction(Run& run, const Step& step) {
       return in.c;
 
     case OP_FOR_TEST:
-      return Holds(m_ctx, OP_GT, a, b) ? in.c + 1 : next;
-    case OP_FOR_TEST_SIGNED:
-      return Holds(m_ctx, IsPositive(m_ctx, c) ? OP_GT : OP_LT, a, b) ? in.c + 1 : next;
+      return PassesLimit(m_ctx, a, b, true) ? in.c + 1 : next;
+    case OP_FOR_TEST_SIGNED: {
+      const bool upward = IsPositive(m_ctx, c);
+      return !m_ctx.Failed() && PassesLimit(m_ctx, a, b, upward) ? in.c + 1 : next;
+    }
     case OP_FOR_EACH:
       return ForEachStep(run, a, b) ? next + 1 : in.c + 1;
     case OP_NEXT:

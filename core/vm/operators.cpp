@@ -174,6 +174,30 @@ Value Complement(Context& ctx, const Value& x) {
   return Value::Long(~x.ToLong(ctx));
 }
 
+// Works on the two cells as they are, or, where either holds an object and `asObjects` is false,
+// on copies of their default properties: asking an object can run any code.
+template <typename Work>
+void OnOperands(Context& ctx, const Variable& left, const Variable& right, bool asObjects,
+                Work work) {
+  const Operand x(left);
+  const Operand y(right);
+  if (asObjects || (x.value.type != VT_DISPATCH && y.value.type != VT_DISPATCH)) return work(x, y);
+
+  Variable leftCopy;
+  Variable rightCopy;
+  FetchDefaultProperty(ctx, left, leftCopy);
+  if (!ctx.Failed()) FetchDefaultProperty(ctx, right, rightCopy);
+  if (!ctx.Failed()) work(Operand(leftCopy), Operand(rightCopy));
+}
+
+// How two cells compare; unordered after an error.
+Order CompareCells(Context& ctx, const Variable& left, const Variable& right) {
+  Order order = kUnordered;
+  OnOperands(ctx, left, right, false,
+             [&](const Operand& x, const Operand& y) { order = Compare(ctx, x.value, y.value); });
+  return ctx.Failed() ? kUnordered : order;
+}
+
 void Operate(Context& ctx, Opcode op, const Operand& left, const Operand& right, Variable& result) {
   const bool bothTexts = left.value.type == VT_BSTR && right.value.type == VT_BSTR;
   if (op == OP_CONCAT || (op == OP_ADD && bothTexts)) {
@@ -201,29 +225,28 @@ void EvalUnary(Context& ctx, Opcode op, const Variable& operand, Variable& resul
 
 void EvalBinary(Context& ctx, Opcode op, const Variable& left, const Variable& right,
                 Variable& result) {
-  const Operand x(left);
-  const Operand y(right);
-  if (op == OP_IS || (x.value.type != VT_DISPATCH && y.value.type != VT_DISPATCH)) {
-    return Operate(ctx, op, x, y, result);
-  }
-
-  // Asking an object can run any code, so both operands are worked on as copies.
-  Variable leftCopy;
-  Variable rightCopy;
-  FetchDefaultProperty(ctx, left, leftCopy);
-  if (!ctx.Failed()) FetchDefaultProperty(ctx, right, rightCopy);
-  if (!ctx.Failed()) Operate(ctx, op, Operand(leftCopy), Operand(rightCopy), result);
+  OnOperands(ctx, left, right, op == OP_IS,
+             [&](const Operand& x, const Operand& y) { Operate(ctx, op, x, y, result); });
 }
 
 bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable& right) {
-  Variable truth;
-  EvalBinary(ctx, comparison, left, right, truth);
-  return truth.ToLong(ctx) != 0;
+  const Order order = CompareCells(ctx, left, right);
+  return !ctx.Failed() && (OrdersOf(comparison) & order);
+}
+
+bool PassesLimit(Context& ctx, const Variable& counter, const Variable& limit, bool upward) {
+  const Order order = CompareCells(ctx, counter, limit);
+  if (ctx.Failed()) return false;
+  if (order == kUnordered) ctx.RaiseRuntimeError(RuntimeError::Overflow);
+  return order == (upward ? kGreater : kLess);
 }
 
 bool IsPositive(Context& ctx, const Variable& step) {
   const Value x = AsNumber(step.Read());
-  return x.type == VT_CY ? x.cyVal > 0 : x.ToDouble(ctx) > 0;
+  if (x.type == VT_CY) return x.cyVal > 0;
+  const double by = x.ToDouble(ctx);
+  if (std::isnan(by)) ctx.RaiseRuntimeError(RuntimeError::Overflow);
+  return by > 0;
 }
 
 void Increment(Context& ctx, Variable& counter) {

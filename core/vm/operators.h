@@ -46,7 +46,11 @@ constexpr uint8_t OrdersOf(uint16_t op) {
 // Whether a comparison is true; false after an error.
 bool Holds(Context& ctx, Opcode comparison, const Variable& left, const Variable& right);
 
-// Whether the step of a For loop counts upward.
+// Whether the counter of a For loop has gone past its limit, counting upward or downward. A loop
+// whose counter or limit is not a number (NaN) would never end: Overflow.
+bool PassesLimit(Context& ctx, const Variable& counter, const Variable& limit, bool upward);
+
+// Whether the step of a For loop counts upward; Overflow for a step that is not a number.
 bool IsPositive(Context& ctx, const Variable& step);
 
 // Add one or the step to the counter of a For loop. Unlike other Long arithmetic, a counter does

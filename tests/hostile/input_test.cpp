@@ -7,6 +7,7 @@
 
 #include "tests/hostile/fuzz.h"
 #include "tests/hostile/sandbox.h"
+#include "tests/hostile/typed_scripts.h"
 
 namespace talmic::test {
 namespace {
@@ -41,12 +42,16 @@ bool RunBothWays(const std::string& name, const std::string& text, DWORD options
   return true;
 }
 
-void FuzzScripts(const std::string& kind, const std::vector<const Sample*>& samples) {
+// Samples are damaged; or, one time in `madeOdds`, a script is made to meet the fast loop.
+void FuzzScripts(const std::string& kind, const std::vector<const Sample*>& samples,
+                 size_t madeOdds) {
   int compiled = 0;
   Fuzz(kind, [&](const std::string& name, Dice& dice) {
     const Sample& sample = *dice.Pick(samples);
-    const std::string text = MutateScript(dice, sample.text, dice.Pick(samples)->text);
-    const DWORD options = dice.OneIn(8) ? dice.Below(TAL_OPTION_ALL) : sample.options;
+    const bool made = madeOdds && dice.OneIn(madeOdds);
+    const std::string text =
+        made ? MakeTypedScript(dice) : MutateScript(dice, sample.text, dice.Pick(samples)->text);
+    const DWORD options = dice.OneIn(8) ? dice.Below(TAL_OPTION_ALL) : made ? 0 : sample.options;
     Watch(name, text, [&] { compiled += RunBothWays(name, text, options); });
   });
   std::printf("%d of the damaged %ss compiled and ran\n", compiled, kind.c_str());
@@ -60,14 +65,16 @@ std::vector<const Sample*> SamplesNamed(const std::string& prefix) {
   return found;
 }
 
-TEST(Fuzz, Scripts) { FuzzScripts("script", SamplesNamed("")); }
+TEST(Fuzz, Scripts) { FuzzScripts("script", SamplesNamed(""), 3); }
+
+TEST(Fuzz, TypedScripts) { FuzzScripts("typed script", SamplesNamed(""), 1); }
 
 // The fast loop reaches into records in ways of its own, which the few scripts of records would
 // seldom meet among all the others.
 TEST(Fuzz, RecordScripts) {
   const std::vector<const Sample*> records = SamplesNamed("records_");
   ASSERT_FALSE(records.empty());
-  FuzzScripts("record script", records);
+  FuzzScripts("record script", records, 0);
 }
 
 std::vector<std::string> SampleImages() {

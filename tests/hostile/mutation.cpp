@@ -148,6 +148,22 @@ void MutateInstruction(Dice& dice, char* code, size_t count) {
   std::memcpy(target, &value, sizeof value);
 }
 
+// What a line assigns to when it begins with a variable or a field, as in x = 1 or r.x = 1;
+// otherwise empty.
+std::string AssignedIn(const Line& line) {
+  auto word =
+      std::ranges::find_if(line, [](const std::string& w) { return w != " " && w != "\t"; });
+  const auto isName = [&] { return word != line.end() && std::islower((*word)[0]); };
+  if (!isName()) return "";
+  std::string target = *word++;
+  if (word != line.end() && *word == "." && ++word != line.end() && IsWordCharacter((*word)[0])) {
+    target += "." + *word++;
+  }
+  while (word != line.end() && *word == " ") ++word;
+  const bool assigns = word != line.end() && *word == "=" && line.back() != "_";
+  return assigns ? target : "";
+}
+
 }  // namespace
 
 std::string MutateScript(Dice& dice, const std::string& script, const std::string& other) {
@@ -161,6 +177,10 @@ std::string MutateScript(Dice& dice, const std::string& script, const std::strin
   for (const Line& line : lines) {
     for (const std::string& word : line) text += word;
     text += '\n';
+    // A run that goes on after errors shows what each assignment left, not only the end.
+    if (const std::string target = carriesOn ? AssignedIn(line) : ""; !target.empty()) {
+      text += "Print \"=\"; VarType(" + target + "); " + target + "\n";
+    }
     if (carriesOn && (line[0] == "Sub" || line[0] == "Function")) text += "On Error Resume Next\n";
   }
   return dice.OneIn(50) ? text.substr(0, dice.Below(text.size())) : text;

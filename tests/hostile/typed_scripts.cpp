@@ -1,0 +1,209 @@
+#include "tests/hostile/typed_scripts.h"
+
+#include <string>
+#include <vector>
+
+namespace talmic::test {
+namespace {
+
+struct Type {
+  const char* name;
+  char letter;         // of the places that hold it: v_, r.f_, k_(0)
+  bool bField = true;  // records have no Currency or Byte fields
+};
+
+const Type kTypes[] = {
+    {"Integer", 'i'},         {"Long", 'l'},  {"Single", 's'},  {"Double", 'd'},
+    {"Currency", 'c', false}, {"Date", 't'},  {"Boolean", 'o'}, {"Byte", 'y', false},
+    {"Variant", 'v'},         {"String", 'x'}};
+
+// Values of the simple types and texts, and some that some types cannot hold. Currencies and
+// Bytes come from places of their types.
+const char* const kValues[] = {
+    "0",        "7",       "-3",         "255",       "256",      "32767",
+    "-32768",   "40000",   "2147483647", "2.5",       "-0.5",     "12.5",
+    "1E+300",   "3.5E+38", "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
+    "True",     "False",   "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
+    "CDate(2)", "\"12\"",  "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#"};
+
+const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
+                                  "=", "<", "<>", ">", "&",   "+",   "*"};
+
+const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
+
+class Writer {
+ public:
+  explicit Writer(Dice& dice) : m_dice(dice) {}
+
+  std::string Script() {
+    const bool local = m_dice.OneIn(2);
+    const bool carriesOn = !m_dice.OneIn(8);
+    const Type& parameter = m_dice.Pick(kTypes);
+
+    Line("Type Rec");
+    for (const Type& type : kTypes) {
+      if (type.bField) Line("  f" + Letter(type) + " As " + type.name);
+    }
+    Line("End Type");
+    Line("Dim r As Rec, p(3) As Rec, n As Long, j As Long, m As Long");
+    if (!local) Declarations();
+
+    m_inWork = true;
+    m_onlyRecords = local;
+    Work(parameter, carriesOn);
+    m_inWork = false;
+    m_onlyRecords = false;
+    Main(parameter, local, carriesOn);
+    Line("Main");
+    return m_text;
+  }
+
+ private:
+  static std::string Letter(const Type& type) { return std::string(1, type.letter); }
+
+  void Line(const std::string& line) { m_text += line + '\n'; }
+
+  void Declarations() {
+    std::string variables = "Dim vw";
+    std::string arrays = "Dim kw(3)";
+    for (const Type& type : kTypes) {
+      variables += ", v" + Letter(type) + " As " + type.name;
+      arrays += ", k" + Letter(type) + "(3) As " + type.name;
+    }
+    Line(variables);
+    Line(arrays);
+  }
+
+  void Work(const Type& parameter, bool carriesOn) {
+    Line(std::string("Sub Work(q, qt As ") + parameter.name + ")");
+    if (carriesOn) Line("  On Error Resume Next");
+    Line("  For m = 0 To 1");
+    for (size_t count = 2 + m_dice.Below(6); count > 0; --count) Statement("    ");
+    Line("  Next");
+    Line("End Sub");
+  }
+
+  void Main(const Type& parameter, bool local, bool carriesOn) {
+    Line("Sub Main");
+    if (local) Declarations();
+    if (carriesOn) Line("  On Error Resume Next");
+    for (const Type& type : kTypes) {
+      Assign("  ", "v" + Letter(type), Value());
+      if (type.bField) Assign("  ", "r.f" + Letter(type), Value());
+    }
+    Line("  For j = 0 To 3");
+    for (size_t count = 4 + m_dice.Below(10); count > 0; --count) {
+      if (!m_dice.OneIn(4)) {
+        Statement("    ");
+        continue;
+      }
+      const std::string first = Place();
+      const std::string second = PlaceOf(parameter);
+      Line("    Work " + first + ", " + second);
+      Show("    ", first);
+      Show("    ", second);
+    }
+    Line("  Next");
+    Line("End Sub");
+  }
+
+  std::string Index() {
+    switch (m_dice.Below(4)) {
+      case 0:
+        return "1";
+      case 1:
+        return m_inWork ? "(m + j) Mod 4" : "3 - j";
+      default:
+        return m_inWork ? "m" : "j";
+    }
+  }
+
+  // Where a value of the type is kept.
+  std::string PlaceOf(const Type& type) {
+    const std::string letter = Letter(type);
+    std::vector<std::string> places;
+    if (!m_onlyRecords) places = {"v" + letter, "k" + letter + "(" + Index() + ")"};
+    if (type.bField) {
+      places.push_back("r.f" + letter);
+      places.push_back("p(" + Index() + ").f" + letter);
+    }
+    return places.empty() ? "q" : m_dice.Pick(places);
+  }
+
+  std::string Place() {
+    if (m_inWork && m_dice.OneIn(3)) return m_dice.OneIn(2) ? "q" : "qt";
+    if (!m_onlyRecords && m_dice.OneIn(10)) return "vw";
+    return PlaceOf(m_dice.Pick(kTypes));
+  }
+
+  std::string Value() { return m_dice.Pick(kValues); }
+
+  std::string Operand() { return m_dice.OneIn(2) ? Place() : Value(); }
+
+  // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
+  std::string Expression(const std::string& target) {
+    const std::string first = m_dice.OneIn(3) ? target : Operand();
+    switch (m_dice.Below(8)) {
+      case 0:
+      case 1:
+        return first;
+      case 2:
+        return (m_dice.OneIn(2) ? "-(" : "Not (") + first + ")";
+      default:
+        return first + " " + m_dice.Pick(kOperators) + " " + Operand();
+    }
+  }
+
+  // Prints what a place holds after each assignment, and the error that it raised, if any.
+  void Show(const std::string& indent, const std::string& place) {
+    const std::string label = "\"" + std::to_string(m_shown++) + ":\"";
+    Line(indent + "Print " + label + "; " + place + "; VarType(" + place +
+         "); Err.Number: Err.Clear");
+  }
+
+  void Assign(const std::string& indent, const std::string& target, const std::string& value) {
+    Line(indent + target + " = " + value);
+    Show(indent, target);
+  }
+
+  void Statement(const std::string& indent) {
+    switch (m_dice.Below(10)) {
+      case 0: {
+        const std::string comparison = m_dice.Pick(kComparisons);
+        Line(indent + "If " + Operand() + " " + comparison + " " + Operand() + " Then n = n + 1");
+        return Show(indent, "n");
+      }
+      case 1:
+        if (!m_onlyRecords) return Loop(indent);
+        [[fallthrough]];
+      default: {
+        const std::string target = Place();
+        return Assign(indent, target, Expression(target));
+      }
+    }
+  }
+
+  // A For loop on a counter of any type, which ends after a few rounds whatever its bounds.
+  void Loop(const std::string& indent) {
+    const std::string counter = "v" + Letter(m_dice.Pick(kTypes));
+    std::string head = indent + "For " + counter + " = " + Operand() + " To " + Operand();
+    if (m_dice.OneIn(2)) head += " Step " + Operand();
+    Line(head);
+    Line(indent + "  n = n + 1: If n Mod 4 = 0 Then Exit For");
+    Statement(indent + "  ");
+    Line(indent + "Next");
+    Show(indent, counter);
+  }
+
+  Dice& m_dice;
+  std::string m_text;
+  bool m_inWork = false;
+  bool m_onlyRecords = false;  // in Work, where the variables and arrays are those of Main
+  int m_shown = 0;
+};
+
+}  // namespace
+
+std::string MakeTypedScript(Dice& dice) { return Writer(dice).Script(); }
+
+}  // namespace talmic::test
