@@ -577,13 +577,14 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
-// whoever uses that frame next sets them all anew.
+// whoever uses that frame next sets them all anew. `maxLevels` is within the levels' capacity, so
+// that opening one moves none.
 [[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
                                                 size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
-  if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return nullptr;
+  if (!callee || run.levels.size() >= maxLevels) return nullptr;
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
   // The planner made sure that there is an argument for each parameter.
@@ -591,6 +592,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   for (const Routine::ParameterCell& cell : routine.ParameterCells()) {
     const FastCell parameter = callee[cell.nCell];
     const FastCell argument = (operand++)->In(frame).Resolve();
+    if (cell.bByVal && parameter.PutSame(argument)) continue;
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
     const bool passed = !copies              ? parameter.BindAlias(argument)
                         : !argument.IsPart() ? parameter.Put(argument)
@@ -602,6 +604,10 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   }
   routine.TakeReadyFrame();
   return callee;
+}
+
+bool HandBack(FastCell result, FastCell value) {
+  return value.PutSame(result) || value.Put(result);
 }
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
@@ -618,7 +624,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   const FastCell result = frame[Routine::kResultCell];
   Variable* const caller = (&level - 1)->pFrame;
   const bool handed =
-      call->bTakesValue ? FastCell(call->c.In(caller).Resolve()).Put(result) : result.IsSimple();
+      call->bTakesValue ? HandBack(result, call->c.In(caller).Resolve()) : result.IsSimple();
   if (!handed) return nullptr;
 
   result.Cell().Clear();
@@ -724,7 +730,8 @@ template <bool kYielding>
 
 const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
   for (;;) {
-    step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
+    const size_t levels = std::min(maxLevels, run.levels.capacity());
+    step = yielding ? Loop<true>(run, step, levels) : Loop<false>(run, step, levels);
     if (run.bYieldDue) return step;
     const Step* next = CompareTexts(run, *step);
     if (!next) return step;
