@@ -256,7 +256,7 @@ void Executor::Advance(Run& run) {
       Watch(run, resuming);
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
-      run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), m_ctx.pfnYield));
+      run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), m_ctx.pfnYield, m_ctx.builtinState));
       if (run.bYieldDue) continue;
     }
 

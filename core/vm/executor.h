@@ -13,8 +13,10 @@
 namespace talmic {
 
 // Runs shortcuts from `step` on, and gives the first step that needs the general path or before
-// which a yield is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding);
+// which a yield is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody; of
+// the built-ins' state it changes what their shortcuts change.
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding,
+                    BuiltinState& builtins);
 
 class Executor {
  public:

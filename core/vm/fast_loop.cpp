@@ -572,8 +572,9 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return text && d.PutText(*text);
 }
 
-[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
-  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell());
+[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d,
+                                   BuiltinState& state) {
+  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell(), state);
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
@@ -638,7 +639,8 @@ bool HandBack(FastCell result, FastCell value) {
 // an emulator, a jump to another page costs as much as a dispatch.
 template <bool kYielding>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
-                                                                     size_t maxLevels) {
+                                                                     size_t maxLevels,
+                                                                     BuiltinState& builtins) {
   Variable* frame = run.Top().pFrame;
 
   for (;;) {
@@ -698,7 +700,7 @@ template <bool kYielding>
         next = step->pTarget;
         break;
       case Shortcut::CallBuiltin:
-        done = CallBuiltin(*step->pArguments, frame, d);
+        done = CallBuiltin(*step->pArguments, frame, d, builtins);
         break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {
@@ -728,10 +730,12 @@ template <bool kYielding>
 
 }  // namespace
 
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding) {
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding,
+                    BuiltinState& builtins) {
   for (;;) {
     const size_t levels = std::min(maxLevels, run.levels.capacity());
-    step = yielding ? Loop<true>(run, step, levels) : Loop<false>(run, step, levels);
+    step = yielding ? Loop<true>(run, step, levels, builtins)
+                    : Loop<false>(run, step, levels, builtins);
     if (run.bYieldDue) return step;
     const Step* next = CompareTexts(run, *step);
     if (!next) return step;

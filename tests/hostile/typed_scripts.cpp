@@ -18,13 +18,15 @@ const Type kTypes[] = {
     {"Variant", 'v'},         {"String", 'x'}};
 
 // Values of the simple types and texts, and some that some types cannot hold. Currencies and
-// Bytes come from places of their types.
-const char* const kValues[] = {
-    "0",        "7",       "-3",         "255",       "256",      "32767",
-    "-32768",   "40000",   "2147483647", "2.5",       "-0.5",     "12.5",
-    "1E+300",   "3.5E+38", "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
-    "True",     "False",   "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
-    "CDate(2)", "\"12\"",  "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#"};
+// Bytes come from places of their types. Rnd's numbers tell whether both ways move its generator
+// alike.
+const char* const kValues[] = {"0",         "7",       "-3",           "255",        "256",
+                               "32767",     "-32768",  "40000",        "2147483647", "2.5",
+                               "-0.5",      "12.5",    "1E+300",       "3.5E+38",    "CSng(1.5)",
+                               "CDbl(0.1)", "CInt(9)", "CLng(-70000)", "True",       "False",
+                               "Empty",     "Null",    "CVar(7)",      "#1/2/2003#", "CDate(2)",
+                               "\"12\"",    "\"abc\"", "\"\"",         "CBool(5)",   "#12/31/9999#",
+                               "Rnd",       "Rnd(0)",  "Rnd(-2)"};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
