@@ -586,6 +586,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
   if (!callee || run.levels.size() >= maxLevels) return nullptr;
+  if (run.levels.size() == run.levels.capacity()) __builtin_unreachable();
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
   // The planner made sure that there is an argument for each parameter.
