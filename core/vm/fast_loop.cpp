@@ -654,7 +654,10 @@ template <bool kYielding>
         b.Resolve();
         d.Resolve();
       }
-      if (step->bHasField) {
+      // ByRef parameters that stand for parts, such as elements, take the fields' way at once.
+      const bool inParts = step->bHasAlias && (a.IsPart() || b.IsPart() || d.IsPart()) &&
+                           FieldUseOf(step->shortcut) != FieldUse::None;
+      if (step->bHasField || inParts) {
         const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
         if (!next) return step;
         if (kYielding && next <= step) {
