@@ -168,7 +168,7 @@ class Context : public TalContextRecord {
   int16_t nFreeFile = 1;
   UniqueFind hDirFind;  // the search that Dir goes on with
   DWORD dwDirAttr = 0;  // the attributes that the script allowed for it
-  uint32_t nRandomState = 0;
+  BuiltinState builtinState;
   bool bJournalHookIsSilent = false;  // SendKeys has waited for it in vain
   HWND hwndDialog = nullptr;          // the user dialog whose event is being handled
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <span>
@@ -85,7 +87,13 @@ struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {
 };
 
 template <>
-struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {};
+struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {
+  bool LoadDirectly(FastCell cell) {
+    double x;
+    if (cell.Type() == VT_R4) return value = cell.Single(), true;
+    return cell.GetDouble(x) && std::fabs(x) <= FLT_MAX && (value = x, true);
+  }
+};
 template <>
 struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {
   bool LoadDirectly(FastCell cell) { return cell.GetDouble(value); }
@@ -239,6 +247,10 @@ inline bool StoreDirectly(FastCell cell, const Value& value) {
     case VT_I4:
     case VT_BOOL:
       return cell.PutWhole(value.type, value.lVal);
+    case VT_R4:
+      // A Variant keeps the Single, which a Double or a Long takes as any number.
+      return cell.PutReal(VT_R4, value.fltVal) ||
+             (!cell.IsVariant() && cell.PutDouble(value.fltVal));
     case VT_R8:
       return cell.PutDouble(value.dblVal);
     case VT_BSTR:
@@ -322,25 +334,35 @@ requires std::is_same_v<Leading, BuiltinCall> || std::is_same_v<Leading, Context
 // --- Shortcuts
 
 // A built-in's shortcut is a function of the same parameters that needs no Context, and so can
-// neither fail nor reach the script or the host. It returns the value, or an empty std::optional
-// where the call needs the general path. Its arguments are only those that need no conversion.
-template <auto Function, typename Result, typename... Params>
+// neither fail nor reach the script or the host; a first parameter of type BuiltinState& is the
+// state that the built-ins keep. It returns the value, or an empty std::optional where the call
+// needs the general path. Its arguments are only those that need no conversion.
+template <auto Function, typename Result, typename Leading, typename... Params>
 struct ShortcutAdapter {
-  static bool Call(Arguments args, Variable& result) noexcept {
-    return args.size() <= sizeof...(Params) && CallWith(args, result, kIndexes);
+  static bool Call(Arguments args, Variable& result, BuiltinState& state) noexcept {
+    return args.size() <= sizeof...(Params) && CallWith(args, result, state, kIndexes);
   }
 
  private:
   static constexpr std::index_sequence_for<Params...> kIndexes{};
 
   template <size_t... I>
-  static bool CallWith(Arguments args, Variable& result, std::index_sequence<I...>) noexcept {
+  static bool CallWith(Arguments args, Variable& result, BuiltinState& state,
+                       std::index_sequence<I...>) noexcept {
     std::tuple<Argument<Params>...> arguments;
     if (!(LoadArgumentDirectly(args, I, std::get<I>(arguments)) && ...)) return false;
     try {
-      return Store(result, Function(Pass(args, I, std::get<I>(arguments))...));
+      return Store(result, Invoke(state, Pass(args, I, std::get<I>(arguments))...));
     } catch (const std::bad_alloc&) {
       return false;  // the general path raises it, where the script is
+    }
+  }
+
+  static Result Invoke(BuiltinState& state, auto&&... arguments) {
+    if constexpr (std::is_same_v<Leading, BuiltinState>) {
+      return Function(state, arguments...);
+    } else {
+      return Function(arguments...);
     }
   }
 
@@ -356,8 +378,12 @@ struct ShortcutAdapter {
 };
 
 template <auto Function, typename Result, typename... Params>
-ShortcutAdapter<Function, Result, std::remove_cvref_t<Params>...> ShortcutAdapterFor(
+ShortcutAdapter<Function, Result, void, std::remove_cvref_t<Params>...> ShortcutAdapterFor(
     Result (*)(Params...));
+
+template <auto Function, typename Result, typename... Params>
+ShortcutAdapter<Function, Result, BuiltinState, std::remove_cvref_t<Params>...> ShortcutAdapterFor(
+    Result (*)(BuiltinState&, Params...));
 
 template <auto Function>
 constexpr BuiltinShortcut kShortcut = decltype(ShortcutAdapterFor<Function>(Function))::Call;

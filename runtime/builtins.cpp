@@ -129,7 +129,7 @@ constexpr Builtin kTable[] = {
     Define<DateValue>(L"DateValue", 1),
     Define<TimeValue>(L"TimeValue", 1),
     Define<Convert<float>>(L"CSng"),
-    Define<Rnd>(L"Rnd"),
+    Define<Rnd, RandomNumber>(L"Rnd"),
     Define<Atn, Atn>(L"Atn", 1),
     Define<Convert<double>, Convert<double>>(L"CDbl", 1),
     Define<Cos, Cos>(L"Cos", 1),

@@ -28,10 +28,16 @@ struct BuiltinCall {
 };
 using BuiltinHandler = void (*)(BuiltinCall& call);
 
+// What the built-ins keep from one call to the next, where a shortcut may change it too. It holds
+// numbers only, so that a shortcut that is given it still can neither fail nor reach anything.
+struct BuiltinState {
+  uint32_t nRandom = 0;  // Rnd's generator
+};
+
 // The fast loop's way to a built-in whose arguments need no conversion: it puts the value in
 // `result` and answers true, or changes nothing and answers false. It raises nothing, and neither
 // runs the script nor asks the host.
-using BuiltinShortcut = bool (*)(Arguments args, Variable& result);
+using BuiltinShortcut = bool (*)(Arguments args, Variable& result, BuiltinState& state);
 
 // How compiled code invokes a member: to call it, to call or read it, to assign it, to Set it.
 inline constexpr WORD kMemberInvokeFlags[] = {DISPATCH_METHOD,

@@ -259,7 +259,8 @@ void Executor::Advance(Run& run) {
       Watch(run, resuming);
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
-      run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), PollingOfFastLoop()));
+      run.ip =
+          IndexOf(*RunFast(run, &step, MaxLevels(run), PollingOfFastLoop(), m_ctx.builtinState));
       if (run.bYieldDue) continue;
     }
 

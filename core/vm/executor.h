@@ -17,8 +17,10 @@ namespace talmic {
 enum class Polling { None, Interrupts, Yields };
 
 // Runs shortcuts from `step` on, and gives the first step that needs the general path or before
-// which a poll is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody.
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling);
+// which a poll is due (fast_loop.cpp). It raises nothing, allocates nothing and calls nobody; of
+// the built-ins' state it changes what their shortcuts change.
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling,
+                    BuiltinState& builtins);
 
 class Executor {
  public:

@@ -103,6 +103,14 @@ class FastCell {
 
   bool Put(FastCell source) const { return PutSimple(source.Type(), source.m_cell->cyVal); }
 
+  // The same where the cell holds a simple value of the source's type already, as a parameter
+  // passed by value mostly does.
+  bool PutSame(FastCell source) const {
+    if (Type() != source.Type() || !IsSimple()) return false;
+    m_cell->cyVal = source.m_cell->cyVal;
+    return true;
+  }
+
   // A value of `type` that a cell would hold in `bits`; false for a type that is not simple.
   bool PutSimple(VARTYPE type, int64_t bits) const {
     if ((type | 1) == VT_I4 || type == VT_BOOL) return PutWhole(type, static_cast<int32_t>(bits));

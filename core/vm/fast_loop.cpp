@@ -573,18 +573,21 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return text && d.PutText(*text);
 }
 
-[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d) {
-  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell());
+[[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d,
+                                   BuiltinState& state) {
+  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell(), state);
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
-// whoever uses that frame next sets them all anew.
+// whoever uses that frame next sets them all anew. `maxLevels` is within the levels' capacity, so
+// that opening one moves none.
 [[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
                                                 size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
-  if (!callee || run.levels.size() >= std::min(maxLevels, run.levels.capacity())) return nullptr;
+  if (!callee || run.levels.size() >= maxLevels) return nullptr;
+  if (run.levels.size() == run.levels.capacity()) __builtin_unreachable();
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
   // The planner made sure that there is an argument for each parameter.
@@ -592,6 +595,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   for (const Routine::ParameterCell& cell : routine.ParameterCells()) {
     const FastCell parameter = callee[cell.nCell];
     const FastCell argument = (operand++)->In(frame).Resolve();
+    if (cell.bByVal && parameter.PutSame(argument)) continue;
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
     const bool passed = !copies              ? parameter.BindAlias(argument)
                         : !argument.IsPart() ? parameter.Put(argument)
@@ -603,6 +607,10 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   }
   routine.TakeReadyFrame();
   return callee;
+}
+
+bool HandBack(FastCell result, FastCell value) {
+  return value.PutSame(result) || value.Put(result);
 }
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
@@ -619,7 +627,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   const FastCell result = frame[Routine::kResultCell];
   Variable* const caller = (&level - 1)->pFrame;
   const bool handed =
-      call->bTakesValue ? FastCell(call->c.In(caller).Resolve()).Put(result) : result.IsSimple();
+      call->bTakesValue ? HandBack(result, call->c.In(caller).Resolve()) : result.IsSimple();
   if (!handed) return nullptr;
 
   result.Cell().Clear();
@@ -641,7 +649,8 @@ bool PollsBack() {
 // under an emulator, a jump to another page costs as much as a dispatch.
 template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
-                                                                     size_t maxLevels) {
+                                                                     size_t maxLevels,
+                                                                     BuiltinState& builtins) {
   Variable* frame = run.Top().pFrame;
 
   for (;;) {
@@ -654,7 +663,10 @@ template <Polling kPolling>
         b.Resolve();
         d.Resolve();
       }
-      if (step->bHasField) {
+      // ByRef parameters that stand for parts, such as elements, take the fields' way at once.
+      const bool inParts = step->bHasAlias && (a.IsPart() || b.IsPart() || d.IsPart()) &&
+                           FieldUseOf(step->shortcut) != FieldUse::None;
+      if (step->bHasField || inParts) {
         const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
         if (!next) return step;
         if (next <= step && PollsBack<kPolling>()) {
@@ -701,7 +713,7 @@ template <Polling kPolling>
         next = step->pTarget;
         break;
       case Shortcut::CallBuiltin:
-        done = CallBuiltin(*step->pArguments, frame, d);
+        done = CallBuiltin(*step->pArguments, frame, d, builtins);
         break;
       case Shortcut::Return:
         if (const Step* call = Leave(run, frame)) {
@@ -732,17 +744,19 @@ template <Polling kPolling>
 
 }  // namespace
 
-const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling) {
+const Step* RunFast(Run& run, const Step* step, size_t maxLevels, Polling polling,
+                    BuiltinState& builtins) {
+  const size_t levels = std::min(maxLevels, run.levels.capacity());
   for (;;) {
     switch (polling) {
       case Polling::None:
-        step = Loop<Polling::None>(run, step, maxLevels);
+        step = Loop<Polling::None>(run, step, levels, builtins);
         break;
       case Polling::Interrupts:
-        step = Loop<Polling::Interrupts>(run, step, maxLevels);
+        step = Loop<Polling::Interrupts>(run, step, levels, builtins);
         break;
       case Polling::Yields:
-        step = Loop<Polling::Yields>(run, step, maxLevels);
+        step = Loop<Polling::Yields>(run, step, levels, builtins);
         break;
     }
     if (run.bYieldDue) return step;

@@ -52,7 +52,10 @@ class Routine {
 
   // The same for the ready frame, and for a frame whose cells are cleared already.
   void TakeReadyFrame() { m_spare.pop_back(); }
-  void Recycle(Variable* frame) { m_spare.push_back(frame); }
+  void Recycle(Variable* frame) {
+    if (m_spare.size() == m_spare.capacity()) __builtin_unreachable();  // it has room for all
+    m_spare.push_back(frame);
+  }
 
   // Gives back the memory of a deep recursion. No frame may be in use.
   void Trim() noexcept;

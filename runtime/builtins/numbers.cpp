@@ -61,7 +61,11 @@ float Rnd(BuiltinCall& call, std::optional<float> x) {
     call.ctx.RaiseRuntimeError(RuntimeError::WrongArgumentCount);
     return 0;
   }
-  uint32_t& state = call.ctx.nRandomState;
+  return RandomNumber(call.ctx.builtinState, x);
+}
+
+float RandomNumber(BuiltinState& builtins, std::optional<float> x) {
+  uint32_t& state = builtins.nRandom;
   if (x && *x < 0) {
     const auto bits = std::bit_cast<uint32_t>(*x);
     state = bits + bits / kRandomModulus;
@@ -77,7 +81,7 @@ void Randomize(BuiltinCall& call, std::optional<double> seed) {
   }
   const uint32_t bits =
       seed ? std::bit_cast<uint64_t>(*seed) >> 32 : std::bit_cast<uint32_t>(Timer());
-  uint32_t& state = call.ctx.nRandomState;
+  uint32_t& state = call.ctx.builtinState.nRandom;
   state = (state & ~kSeededBits) | (LOWORD(bits) ^ HIWORD(bits)) << 8;
 }
 

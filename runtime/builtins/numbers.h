@@ -54,6 +54,9 @@ int32_t Rgb(BuiltinCall& call, int16_t red, int16_t green, int16_t blue);
 
 // Every context has its own sequence.
 float Rnd(BuiltinCall& call, std::optional<float> x);
+// The same for the fast loop too: the next number of the generator, or the last one for 0, or
+// the first after it is seeded with a negative number.
+float RandomNumber(BuiltinState& builtins, std::optional<float> x);
 void Randomize(BuiltinCall& call, std::optional<double> seed);
 
 }  // namespace talmic::builtins

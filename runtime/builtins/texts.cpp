@@ -75,7 +75,7 @@ int32_t InStr(BuiltinCall& call) {
   return Find(text.value, part.value, start);
 }
 
-bool FindDirectly(Arguments args, Variable& result) {
+bool FindDirectly(Arguments args, Variable& result, BuiltinState&) {
   if (args.size() != 2 && args.size() != 3) return false;
   const bool hasStart = args.size() == 3;
   const FastCell start = *args[0];

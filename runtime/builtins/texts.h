@@ -51,6 +51,6 @@ int16_t StrComp(std::wstring_view left, std::wstring_view right, int16_t exact);
 
 // Takes ([start,] text, part).
 int32_t InStr(BuiltinCall& call);
-bool FindDirectly(Arguments args, Variable& result);  // the shortcut of InStr
+bool FindDirectly(Arguments args, Variable& result, BuiltinState&);  // the shortcut of InStr
 
 }  // namespace talmic::builtins

@@ -18,13 +18,15 @@ const Type kTypes[] = {
     {"Variant", 'v'},         {"String", 'x'}};
 
 // Values of the simple types and texts, and some that some types cannot hold. Currencies and
-// Bytes come from places of their types.
-const char* const kValues[] = {
-    "0",        "7",       "-3",         "255",       "256",      "32767",
-    "-32768",   "40000",   "2147483647", "2.5",       "-0.5",     "12.5",
-    "1E+300",   "3.5E+38", "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
-    "True",     "False",   "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
-    "CDate(2)", "\"12\"",  "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#"};
+// Bytes come from places of their types. Rnd's numbers tell whether both ways move its generator
+// alike.
+const char* const kValues[] = {"0",         "7",       "-3",           "255",        "256",
+                               "32767",     "-32768",  "40000",        "2147483647", "2.5",
+                               "-0.5",      "12.5",    "1E+300",       "3.5E+38",    "CSng(1.5)",
+                               "CDbl(0.1)", "CInt(9)", "CLng(-70000)", "True",       "False",
+                               "Empty",     "Null",    "CVar(7)",      "#1/2/2003#", "CDate(2)",
+                               "\"12\"",    "\"abc\"", "\"\"",         "CBool(5)",   "#12/31/9999#",
+                               "Rnd",       "Rnd(0)",  "Rnd(-2)"};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
@@ -35,6 +37,8 @@ const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
 const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn", "Sqr",  "Sin",  "Cos",
                                        "Tan", "Atn", "Exp", "Log", "CInt", "CLng", "CDbl"};
 
+const char* const kParameters[] = {"q", "qt", "qc"};
+
 class Writer {
  public:
   explicit Writer(Dice& dice) : m_dice(dice) {}
@@ -43,6 +47,7 @@ class Writer {
     const bool local = m_dice.OneIn(2);
     const bool carriesOn = !m_dice.OneIn(8);
     const Type& parameter = m_dice.Pick(kTypes);
+    const Type& copied = m_dice.Pick(kTypes);  // of the parameters passed by value
 
     Line("Type Rec");
     for (const Type& type : kTypes) {
@@ -52,9 +57,10 @@ class Writer {
     Line("Dim r As Rec, p(3) As Rec, n As Long, j As Long, m As Long");
     if (!local) Declarations();
 
+    Echo(copied);
     m_inWork = true;
     m_onlyRecords = local;
-    Work(parameter, carriesOn);
+    Work(parameter, copied, carriesOn);
     m_inWork = false;
     m_onlyRecords = false;
     Main(parameter, local, carriesOn);
@@ -82,8 +88,15 @@ class Writer {
     for (const Type& type : kTypes) Line("ReDim g" + Letter(type) + "(0)");
   }
 
-  void Work(const Type& parameter, bool carriesOn) {
-    Line(std::string("Sub Work(q, qt As ") + parameter.name + ")");
+  // A function whose value is its parameter's, which an operand may go through.
+  void Echo(const Type& copied) {
+    Line(std::string("Function Echo(ByVal e As ") + copied.name + ") As " + copied.name);
+    Line("  Echo = e");
+    Line("End Function");
+  }
+
+  void Work(const Type& parameter, const Type& copied, bool carriesOn) {
+    Line(std::string("Sub Work(q, qt As ") + parameter.name + ", ByVal qc As " + copied.name + ")");
     if (carriesOn) Line("  On Error Resume Next");
     Line("  For m = 0 To 1");
     for (size_t count = 2 + m_dice.Below(6); count > 0; --count) Statement("    ");
@@ -107,7 +120,7 @@ class Writer {
       }
       const std::string first = Place();
       const std::string second = PlaceOf(parameter);
-      Line("    Work " + first + ", " + second);
+      Line("    Work " + first + ", " + second + ", " + Operand());
       Show("    ", first);
       Show("    ", second);
     }
@@ -139,14 +152,17 @@ class Writer {
   }
 
   std::string Place() {
-    if (m_inWork && m_dice.OneIn(3)) return m_dice.OneIn(2) ? "q" : "qt";
+    if (m_inWork && m_dice.OneIn(3)) return m_dice.Pick(kParameters);
     if (!m_onlyRecords && m_dice.OneIn(10)) return "vw";
     return PlaceOf(m_dice.Pick(kTypes));
   }
 
   std::string Value() { return m_dice.Pick(kValues); }
 
-  std::string Operand() { return m_dice.OneIn(2) ? Place() : Value(); }
+  std::string Operand() {
+    if (m_dice.OneIn(8)) return "Echo(" + (m_dice.OneIn(2) ? Place() : Value()) + ")";
+    return m_dice.OneIn(2) ? Place() : Value();
+  }
 
   // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
   std::string Expression(const std::string& target) {
