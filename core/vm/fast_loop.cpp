@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
 #include <functional>
+#include <new>
 
 #include "core/values/array.h"
 #include "core/vm/argument_cells.h"
@@ -70,23 +72,6 @@ const Step* JumpOnOrder(const Step& step, double x, double y) {
   return step.orders & order ? step.pNext : step.pTarget;
 }
 
-// Runs a comparison of two texts, of cells or of String fields, and gives where it leads; null for
-// any other step. The loop leaves these alone: a call there would keep the truth of every
-// comparison in memory.
-[[gnu::noinline]] const Step* CompareTexts(Run& run, const Step& step) {
-  if (step.shortcut != Shortcut::Compare && step.shortcut != Shortcut::CompareAndJump) {
-    return nullptr;
-  }
-  Variable* const frame = run.Top().pFrame;
-  std::wstring_view left, right;
-  if (!FastCell(step.a.In(frame).Resolve()).GetText(left)) return nullptr;
-  if (!FastCell(step.b.In(frame).Resolve()).GetText(right)) return nullptr;
-
-  const bool holds = step.orders & OrderOf(CompareNoCase(left, right), 0);
-  if (step.shortcut == Shortcut::CompareAndJump) return holds ? step.pNext : step.pTarget;
-  return FastCell(step.d.In(frame).Resolve()).PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
-}
-
 // Steps a For loop's counter, whose new value has the type given. One that would leave that type
 // is left to the general path.
 bool Count(FastCell counter, FastCell limit, int32_t step, VARTYPE type, bool& goesOn) {
@@ -129,6 +114,104 @@ void* Locate(const Step& step, Variable* frame, FastCell array, FastCell first) 
 bool Rebind(const Step& step, Variable* frame, FastCell array, FastCell first, FastCell record) {
   const size_t index = Find(step, frame, array, first);
   return index != kNoElement && record.RebindElement(array, index);
+}
+
+// Where the String or Variant element that the step names lies, with its type; null for any other
+// array. Elements of fixed-length Strings get their padding on the general path.
+void* LocateTextual(const Step& step, Variable* frame, FastCell array, FastCell first,
+                    VARTYPE& type) {
+  const SAFEARRAY* shape = array.OwnArray();
+  type = BaseType(array.Type());
+  const size_t size = type == VT_BSTR ? sizeof(BSTR) : type == VT_VARIANT ? sizeof(VARIANT) : 0;
+  if (!shape || !size || shape->cbElements != size || array.Cell().GetFixedLength()) return nullptr;
+  return Locate(step, frame, array, first);
+}
+
+// The text that a String element holds, or a Variant element that holds one.
+bool ElementText(VARTYPE type, const void* element, std::wstring_view& text) {
+  if (type == VT_BSTR) return text = BstrView(*static_cast<const BSTR*>(element)), true;
+  const auto* variant = static_cast<const VARIANT*>(element);
+  return variant->vt == VT_BSTR && (text = BstrView(variant->bstrVal), true);
+}
+
+// The text of an element into a String or Variant cell: the one copy that the cell needs, into a
+// buffer that it may already have. A miss, with the cell unchanged, where memory runs out.
+bool LoadText(const Step& step, Variable* frame, FastCell array, FastCell first, FastCell d) {
+  VARTYPE type;
+  std::wstring_view text;
+  const void* element = LocateTextual(step, frame, array, first, type);
+  if (!element || !ElementText(type, element, text)) return false;
+  try {
+    return d.PutText(text);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// A text into a String element, or a Variant element that holds a text or a simple value, which is
+// all that it gives up. A text of the same length is written over the old one, which only the
+// element owns; any other takes a new BSTR.
+bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first, FastCell value) {
+  VARTYPE type;
+  std::wstring_view text;
+  void* element = LocateTextual(step, frame, array, first, type);
+  if (!element || !value.GetText(text)) return false;
+  auto* variant = static_cast<VARIANT*>(element);
+  if (type == VT_VARIANT && variant->vt != VT_BSTR && !IsSimpleType(variant->vt)) return false;
+  BSTR& slot = type == VT_BSTR ? *static_cast<BSTR*>(element) : variant->bstrVal;
+  const bool holdsText = type == VT_BSTR || variant->vt == VT_BSTR;
+  if (holdsText && slot && SysStringByteLen(slot) == text.size() * sizeof(wchar_t)) {
+    std::wmemmove(slot, text.data(), text.size());
+    return true;
+  }
+  const BSTR copy = SysAllocStringLen(text.data(), text.size());
+  if (!copy) return false;
+  if (holdsText) SysFreeString(slot);
+  if (type == VT_VARIANT) variant->vt = VT_BSTR;
+  slot = copy;
+  return true;
+}
+
+// Runs a step on texts that the loop has left: a comparison of two texts, of cells or of String
+// parts, or an element of texts loaded or stored. Gives where it leads, or null for any other
+// step, which changes nothing. The loop leaves these alone: a call there would keep the truth of
+// every comparison in memory.
+[[gnu::noinline]] const Step* StepOnTexts(Run& run, const Step& step) {
+  Variable* const frame = run.Top().pFrame;
+  FastCell a = step.a.In(frame);
+  FastCell b = step.b.In(frame);
+  FastCell d = step.d.In(frame);
+  a.Resolve();
+  b.Resolve();
+  d.Resolve();
+  switch (step.shortcut) {
+    case Shortcut::LoadElement:
+      return LoadText(step, frame, a, b, d) ? step.pNext : nullptr;
+    case Shortcut::StoreElement:
+      return StoreText(step, frame, a, b, d) ? step.pNext : nullptr;
+    case Shortcut::Compare:
+    case Shortcut::CompareAndJump:
+    case Shortcut::CompareAndAlsoJump:
+    case Shortcut::CompareOrElseJump:
+      break;
+    default:
+      return nullptr;
+  }
+  std::wstring_view left, right;
+  if (!a.GetText(left) || !b.GetText(right)) return nullptr;
+  const bool holds = step.orders & OrderOf(CompareNoCase(left, right), 0);
+  switch (step.shortcut) {
+    case Shortcut::Compare:
+      return d.PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
+    case Shortcut::CompareAndJump:
+      return holds ? step.pNext : step.pTarget;
+    case Shortcut::CompareAndAlsoJump:
+      if (!d.IsWholeOrBoolean()) return nullptr;
+      return holds && d.Whole() != 0 ? step.pNext : step.pTarget;
+    default:  // CompareOrElseJump
+      if (!d.IsWholeOrBoolean()) return nullptr;
+      return holds || d.Whole() != 0 ? step.pNext : step.pTarget;
+  }
 }
 
 // What a shortcut does with the fields of records among its operands: a field lends its number
@@ -706,7 +789,7 @@ template <bool kYielding>
         __builtin_unreachable();
     }
     if (!done) [[unlikely]] {
-      if (a.Type() == VT_BSTR) return step;  // texts compare after the loop
+      if (BaseType(a.Type()) == VT_BSTR) return step;  // texts after the loop
       next = StepAfterMiss(*step, frame, a, b, d, run.loans);
       if (!next) return step;
     }
@@ -726,7 +809,7 @@ const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding)
   for (;;) {
     step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
     if (run.bYieldDue) return step;
-    const Step* next = CompareTexts(run, *step);
+    const Step* next = StepOnTexts(run, *step);
     if (!next) return step;
     if (yielding && next <= step) {
       run.bYieldDue = true;
