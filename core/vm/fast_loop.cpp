@@ -176,14 +176,8 @@ bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first
 // parts, or an element of texts loaded or stored. Gives where it leads, or null for any other
 // step, which changes nothing. The loop leaves these alone: a call there would keep the truth of
 // every comparison in memory.
-[[gnu::noinline]] const Step* StepOnTexts(Run& run, const Step& step) {
-  Variable* const frame = run.Top().pFrame;
-  FastCell a = step.a.In(frame);
-  FastCell b = step.b.In(frame);
-  FastCell d = step.d.In(frame);
-  a.Resolve();
-  b.Resolve();
-  d.Resolve();
+[[gnu::noinline]] const Step* StepOnTexts(const Step& step, Variable* frame, FastCell a, FastCell b,
+                                          FastCell d) {
   switch (step.shortcut) {
     case Shortcut::LoadElement:
       return LoadText(step, frame, a, b, d) ? step.pNext : nullptr;
@@ -789,8 +783,8 @@ template <bool kYielding>
         __builtin_unreachable();
     }
     if (!done) [[unlikely]] {
-      if (BaseType(a.Type()) == VT_BSTR) return step;  // texts after the loop
-      next = StepAfterMiss(*step, frame, a, b, d, run.loans);
+      next = BaseType(a.Type()) == VT_BSTR ? StepOnTexts(*step, frame, a, b, d)
+                                           : StepAfterMiss(*step, frame, a, b, d, run.loans);
       if (!next) return step;
     }
     if (kYielding && (yields || next <= step)) {
@@ -809,7 +803,12 @@ const Step* RunFast(Run& run, const Step* step, size_t maxLevels, bool yielding)
   for (;;) {
     step = yielding ? Loop<true>(run, step, maxLevels) : Loop<false>(run, step, maxLevels);
     if (run.bYieldDue) return step;
-    const Step* next = StepOnTexts(run, *step);
+    Variable* const frame = run.Top().pFrame;
+    FastCell a = step->a.In(frame), b = step->b.In(frame), d = step->d.In(frame);
+    a.Resolve();
+    b.Resolve();
+    d.Resolve();
+    const Step* next = StepOnTexts(*step, frame, a, b, d);
     if (!next) return step;
     if (yielding && next <= step) {
       run.bYieldDue = true;
