@@ -172,27 +172,13 @@ bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first
   return true;
 }
 
-// Runs a step on texts that the loop has left: a comparison of two texts, of cells or of String
-// parts, or an element of texts loaded or stored. Gives where it leads, or null for any other
-// step, which changes nothing. The loop leaves these alone: a call there would keep the truth of
-// every comparison in memory.
-[[gnu::noinline]] const Step* StepOnTexts(const Step& step, Variable* frame, FastCell a, FastCell b,
-                                          FastCell d) {
-  switch (step.shortcut) {
-    case Shortcut::LoadElement:
-      return LoadText(step, frame, a, b, d) ? step.pNext : nullptr;
-    case Shortcut::StoreElement:
-      return StoreText(step, frame, a, b, d) ? step.pNext : nullptr;
-    case Shortcut::Compare:
-    case Shortcut::CompareAndJump:
-    case Shortcut::CompareAndAlsoJump:
-    case Shortcut::CompareOrElseJump:
-      break;
-    default:
-      return nullptr;
-  }
-  std::wstring_view left, right;
-  if (!a.GetText(left) || !b.GetText(right)) return nullptr;
+bool IsComparison(Shortcut shortcut) {
+  return shortcut >= Shortcut::Compare && shortcut <= Shortcut::CompareOrElseJump;
+}
+
+// Where a comparison of two texts leads, given the order of its a to its b; null for a miss.
+const Step* CompareTexts(const Step& step, std::wstring_view left, std::wstring_view right,
+                         FastCell d) {
   const bool holds = step.orders & OrderOf(CompareNoCase(left, right), 0);
   switch (step.shortcut) {
     case Shortcut::Compare:
@@ -205,6 +191,52 @@ bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first
     default:  // CompareOrElseJump
       if (!d.IsWholeOrBoolean()) return nullptr;
       return holds || d.Whole() != 0 ? step.pNext : step.pTarget;
+  }
+}
+
+// Runs the comparison that alone reads the element that the load names, with the element where it
+// lies; null where either is not a text, or the comparison is left to the general path.
+const Step* CompareElement(const Step& load, Variable* frame, FastCell array, FastCell first,
+                           FastCell loaded) {
+  const Step& compare = *load.pNext;
+  if (!IsComparison(compare.shortcut)) return nullptr;
+  VARTYPE type;
+  std::wstring_view element, other;
+  const void* at = LocateTextual(load, frame, array, first, type);
+  if (!at || !ElementText(type, at, element)) return nullptr;
+  const bool leads = &compare.a.In(frame) == &loaded.Cell();
+  if (!leads && &compare.b.In(frame) != &loaded.Cell()) return nullptr;
+  FastCell operand = (leads ? compare.b : compare.a).In(frame);
+  FastCell d = compare.d.In(frame);
+  operand.Resolve();
+  d.Resolve();
+  if (!operand.GetText(other)) return nullptr;
+  return leads ? CompareTexts(compare, element, other, d)
+               : CompareTexts(compare, other, element, d);
+}
+
+// Runs a step on texts that the loop has left: a comparison of two texts, of cells or of String
+// parts, or an element of texts loaded or stored. Gives where it leads, or null for any other
+// step, which changes nothing. The loop leaves these alone: a call there would keep the truth of
+// every comparison in memory.
+[[gnu::noinline]] const Step* StepOnTexts(const Step& step, Variable* frame, FastCell a, FastCell b,
+                                          FastCell d) {
+  std::wstring_view left, right;
+  switch (step.shortcut) {
+    case Shortcut::LoadElement:
+      if (step.bFeedsComparison) {
+        if (const Step* next = CompareElement(step, frame, a, b, d)) return next;
+      }
+      return LoadText(step, frame, a, b, d) ? step.pNext : nullptr;
+    case Shortcut::StoreElement:
+      return StoreText(step, frame, a, b, d) ? step.pNext : nullptr;
+    case Shortcut::Compare:
+    case Shortcut::CompareAndJump:
+    case Shortcut::CompareAndAlsoJump:
+    case Shortcut::CompareOrElseJump:
+      return a.GetText(left) && b.GetText(right) ? CompareTexts(step, left, right, d) : nullptr;
+    default:
+      return nullptr;
   }
 }
 

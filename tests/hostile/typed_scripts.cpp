@@ -195,7 +195,17 @@ class Writer {
     Show(indent, target);
   }
 
-  std::string Comparison() { return Operand() + " " + m_dice.Pick(kComparisons) + " " + Operand(); }
+  // Often of an element of texts, which a comparison reads where it lies.
+  std::string Comparison() {
+    static const char* const kTextArrays[] = {"kx", "kg", "kz", "kv", "ke", "kw"};
+    std::string first = Operand();
+    std::string second = Operand();
+    if (!m_onlyRecords && m_dice.OneIn(2)) {
+      first = std::string(m_dice.Pick(kTextArrays)) + "(" + Index() + ")";
+      if (m_dice.OneIn(2)) std::swap(first, second);
+    }
+    return first + " " + m_dice.Pick(kComparisons) + " " + second;
+  }
 
   void Statement(const std::string& indent) {
     switch (m_dice.Below(13)) {
