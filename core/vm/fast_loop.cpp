@@ -179,7 +179,11 @@ bool IsComparison(Shortcut shortcut) {
 // Where a comparison of two texts leads, given the order of its a to its b; null for a miss.
 const Step* CompareTexts(const Step& step, std::wstring_view left, std::wstring_view right,
                          FastCell d) {
-  const bool holds = step.orders & OrderOf(CompareNoCase(left, right), 0);
+  // Texts of different lengths are unequal, and = and <> need to know no more.
+  const bool equality = !(step.orders & kLess) == !(step.orders & kGreater);
+  const Order order =
+      equality && left.size() != right.size() ? kLess : OrderOf(CompareNoCase(left, right), 0);
+  const bool holds = step.orders & order;
   switch (step.shortcut) {
     case Shortcut::Compare:
       return d.PutWhole(VT_BOOL, -holds) ? step.pNext : nullptr;
