@@ -177,8 +177,8 @@ bool IsComparison(Shortcut shortcut) {
 }
 
 // Where a comparison of two texts leads, given the order of its a to its b; null for a miss.
-const Step* CompareTexts(const Step& step, std::wstring_view left, std::wstring_view right,
-                         FastCell d) {
+[[gnu::always_inline]] inline const Step* CompareTexts(const Step& step, std::wstring_view left,
+                                                       std::wstring_view right, FastCell d) {
   // Texts of different lengths are unequal, and = and <> need to know no more.
   const bool equality = !(step.orders & kLess) == !(step.orders & kGreater);
   const Order order =
