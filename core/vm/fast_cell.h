@@ -49,14 +49,14 @@ class FastCell {
     return Type() == VT_BSTR && !m_cell->nFixedLength ? &m_cell->text : nullptr;
   }
 
-  // The characters of a String of the cell's own or of a String field, which are good until either
+  // The characters of a String of the cell's own or of a String part, which are good until either
   // changes; false for any other cell.
   bool GetText(std::wstring_view& text) const {
     if (const String* own = OwnText()) [[likely]] {
       text = own->View();
       return true;
     }
-    return Type() == (VT_BYREF | VT_BSTR) && GetFieldText(text);
+    return Type() == (VT_BYREF | VT_BSTR) && GetPartText(text);
   }
 
   bool GetDouble(double& x) const {
@@ -268,8 +268,8 @@ class FastCell {
     std::memcpy(at, &value, sizeof value);
   }
 
-  [[gnu::noinline]] bool GetFieldText(std::wstring_view& text) const {
-    const std::byte* at = m_cell->place == Variable::Place::Field ? PartData() : nullptr;
+  [[gnu::noinline]] bool GetPartText(std::wstring_view& text) const {
+    const std::byte* at = PartData();
     return at && (text = BstrView(ReadAt<BSTR>(at)), true);
   }
 

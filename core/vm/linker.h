@@ -84,10 +84,11 @@ enum class Shortcut : uint8_t {
 struct Step {
   // --- For the fast loop. A shortcut may do the work of the following instructions as well.
   Shortcut shortcut = Shortcut::None;
-  bool bHasAlias = false;  // an operand is a ByRef parameter
-  bool bHasField = false;  // a, b or d is a field of a record
-  bool bIndirect = false;  // either, so that a step with neither asks but once
-  uint8_t orders = 0;      // for which a comparison holds
+  bool bHasAlias = false;         // an operand is a ByRef parameter
+  bool bHasField = false;         // a, b or d is a field of a record
+  bool bIndirect = false;         // either, so that a step with neither asks but once
+  uint8_t orders = 0;             // for which a comparison holds
+  bool bFeedsComparison = false;  // a load: the next step alone reads the element, to compare it
   Operand a;
   Operand b;
   Operand d;  // where the shortcut's value goes

@@ -95,6 +95,16 @@ class Planner {
            m_code[m_ip + 1].a == result && m_uses.readOnce[result];
   }
 
+  // True when the next instruction is a comparison and the only reader of what this one leaves
+  // in c, as one of its two operands, and nothing lies between.
+  bool FeedsComparison() const {
+    const Step& next = m_steps[m_ip + 1];
+    const uint16_t result = m_code[m_ip].c;
+    return OrdersOf(next.op) && next.pRoutine == m_steps[m_ip].pRoutine &&
+           m_uses.readOnce[result] &&
+           (m_code[m_ip + 1].a == result) != (m_code[m_ip + 1].b == result);
+  }
+
   // A value that is only moved on goes straight to where it ends up.
   Shortcut Produce(Step& step, Shortcut shortcut) {
     const Step& next = m_steps[m_ip + 1];
@@ -138,7 +148,10 @@ class Planner {
         step.d = step.c;
         return Branch(step, Shortcut::NextStep, m_ip + 1, in.c + 1);
       case OP_LOAD_ELEMENT:
-        if (!step.bBindsElement) return Produce(step, Shortcut::LoadElement);
+        if (!step.bBindsElement) {
+          step.bFeedsComparison = FeedsComparison();
+          return Produce(step, Shortcut::LoadElement);
+        }
         step.d = step.c;
         step.pNext = Land(m_ip + 1);
         return Shortcut::BindElement;

@@ -8,25 +8,34 @@ namespace {
 
 struct Type {
   const char* name;
-  char letter;         // of the places that hold it: v_, r.f_, k_(0)
-  bool bField = true;  // records have no Currency or Byte fields
+  char letter;             // of the places that hold it: v_, r.f_, k_(0)
+  bool bField = true;      // records have no Currency or Byte fields
+  bool bParameter = true;  // a parameter's String has no fixed length
+  char dynamic = 0;        // of an array of the type that ReDim changes under way
 };
 
-const Type kTypes[] = {
-    {"Integer", 'i'},         {"Long", 'l'},  {"Single", 's'},  {"Double", 'd'},
-    {"Currency", 'c', false}, {"Date", 't'},  {"Boolean", 'o'}, {"Byte", 'y', false},
-    {"Variant", 'v'},         {"String", 'x'}};
+const Type kTypes[] = {{"Integer", 'i'},
+                       {"Long", 'l'},
+                       {"Single", 's'},
+                       {"Double", 'd'},
+                       {"Currency", 'c', false},
+                       {"Date", 't'},
+                       {"Boolean", 'o'},
+                       {"Byte", 'y', false},
+                       {"Variant", 'v', true, true, 'e'},
+                       {"String", 'x', true, true, 'g'},
+                       {"String * 3", 'z', true, false}};
 
 // Values of the simple types and texts, and some that some types cannot hold. Currencies and
 // Bytes come from places of their types. Rnd's numbers tell whether both ways move its generator
 // alike.
-const char* const kValues[] = {"0",         "7",       "-3",           "255",        "256",
-                               "32767",     "-32768",  "40000",        "2147483647", "2.5",
-                               "-0.5",      "12.5",    "1E+300",       "3.5E+38",    "CSng(1.5)",
-                               "CDbl(0.1)", "CInt(9)", "CLng(-70000)", "True",       "False",
-                               "Empty",     "Null",    "CVar(7)",      "#1/2/2003#", "CDate(2)",
-                               "\"12\"",    "\"abc\"", "\"\"",         "CBool(5)",   "#12/31/9999#",
-                               "Rnd",       "Rnd(0)",  "Rnd(-2)"};
+const char* const kValues[] = {
+    "0",        "7",        "-3",         "255",       "256",      "32767",
+    "-32768",   "40000",    "2147483647", "2.5",       "-0.5",     "12.5",
+    "1E+300",   "3.5E+38",  "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
+    "True",     "False",    "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
+    "CDate(2)", "\"12\"",   "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#",
+    "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)"};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
@@ -46,8 +55,8 @@ class Writer {
   std::string Script() {
     const bool local = m_dice.OneIn(2);
     const bool carriesOn = !m_dice.OneIn(8);
-    const Type& parameter = m_dice.Pick(kTypes);
-    const Type& copied = m_dice.Pick(kTypes);  // of the parameters passed by value
+    const Type& parameter = Parameter();
+    const Type& copied = Parameter();  // of the parameters passed by value
 
     Line("Type Rec");
     for (const Type& type : kTypes) {
@@ -71,6 +80,13 @@ class Writer {
  private:
   static std::string Letter(const Type& type) { return std::string(1, type.letter); }
 
+  // A type that a parameter may have.
+  const Type& Parameter() {
+    const Type* type = &m_dice.Pick(kTypes);
+    while (!type->bParameter) type = &m_dice.Pick(kTypes);
+    return *type;
+  }
+
   void Line(const std::string& line) { m_text += line + '\n'; }
 
   void Declarations() {
@@ -81,6 +97,7 @@ class Writer {
       variables += ", v" + Letter(type) + " As " + type.name;
       arrays += ", k" + Letter(type) + "(3) As " + type.name;
       growing += ", g" + Letter(type) + "() As " + type.name;
+      if (type.dynamic) arrays += ", k" + std::string(1, type.dynamic) + "() As " + type.name;
     }
     Line(variables);
     Line(arrays);
@@ -95,6 +112,17 @@ class Writer {
     Line("End Function");
   }
 
+  // Changes the size of a dynamic array, which may take away an element that a place names.
+  void Resize(const std::string& indent) {
+    std::vector<std::string> arrays;
+    for (const Type& type : kTypes) {
+      if (type.dynamic) arrays.push_back("k" + std::string(1, type.dynamic));
+    }
+    const std::string array = m_dice.Pick(arrays);
+    Line(indent + "ReDim Preserve " + array + "(" + (m_inWork ? "2 + m" : "3 - j Mod 2") + ")");
+    Show(indent, "UBound(" + array + ")");
+  }
+
   void Work(const Type& parameter, const Type& copied, bool carriesOn) {
     Line(std::string("Sub Work(q, qt As ") + parameter.name + ", ByVal qc As " + copied.name + ")");
     if (carriesOn) Line("  On Error Resume Next");
@@ -107,6 +135,9 @@ class Writer {
   void Main(const Type& parameter, bool local, bool carriesOn) {
     Line("Sub Main");
     if (local) Declarations();
+    for (const Type& type : kTypes) {
+      if (type.dynamic) Line(std::string("  ReDim k") + type.dynamic + "(3)");
+    }
     if (carriesOn) Line("  On Error Resume Next");
     for (const Type& type : kTypes) {
       Assign("  ", "v" + Letter(type), Value());
@@ -144,6 +175,9 @@ class Writer {
     const std::string letter = Letter(type);
     std::vector<std::string> places;
     if (!m_onlyRecords) places = {"v" + letter, "k" + letter + "(" + Index() + ")"};
+    if (!m_onlyRecords && type.dynamic) {
+      places.push_back("k" + std::string(1, type.dynamic) + "(" + Index() + ")");
+    }
     if (type.bField) {
       places.push_back("r.f" + letter);
       places.push_back("p(" + Index() + ").f" + letter);
@@ -203,17 +237,37 @@ class Writer {
     Show(indent, target);
   }
 
+  // Often of an element of texts, which a comparison reads where it lies.
+  std::string Comparison() {
+    static const char* const kTextArrays[] = {"kx", "kg", "kz", "kv", "ke", "kw"};
+    std::string first = Operand();
+    std::string second = Operand();
+    if (!m_onlyRecords && m_dice.OneIn(2)) {
+      first = std::string(m_dice.Pick(kTextArrays)) + "(" + Index() + ")";
+      if (m_dice.OneIn(2)) std::swap(first, second);
+    }
+    return first + " " + m_dice.Pick(kComparisons) + " " + second;
+  }
+
   void Statement(const std::string& indent) {
-    switch (m_dice.Below(10)) {
-      case 0: {
-        const std::string comparison = m_dice.Pick(kComparisons);
-        Line(indent + "If " + Operand() + " " + comparison + " " + Operand() + " Then n = n + 1");
+    switch (m_dice.Below(14)) {
+      case 0:
+        Line(indent + "If " + Comparison() + " Then n = n + 1");
+        return Show(indent, "n");
+      case 1: {
+        const std::string logic = m_dice.OneIn(2) ? " And " : " Or ";
+        Line(indent + "If " + Comparison() + logic + Comparison() + " Then n = n + 1");
         return Show(indent, "n");
       }
-      case 1:
+      case 2:
+        return Select(indent);
+      case 3:
+        if (!m_onlyRecords) return Resize(indent);
+        [[fallthrough]];
+      case 4:
         if (!m_onlyRecords) return Loop(indent);
         [[fallthrough]];
-      case 2:
+      case 5:
         if (!m_onlyRecords && m_dice.OneIn(2)) return Append(indent);
         [[fallthrough]];
       default: {
@@ -221,6 +275,19 @@ class Writer {
         return Assign(indent, target, Expression(target));
       }
     }
+  }
+
+  // Its selector is often an element, whose value the Cases compare where it lies.
+  void Select(const std::string& indent) {
+    Line(indent + "Select Case " + Operand());
+    Line(indent + "  Case " + Operand() + ", " + Operand());
+    Line(indent + "    n = n + 1");
+    Line(indent + "  Case Is " + m_dice.Pick(kComparisons) + " " + Operand());
+    Line(indent + "    n = n + 2");
+    Line(indent + "  Case Else");
+    Line(indent + "    n = n + 4");
+    Line(indent + "End Select");
+    Show(indent, "n");
   }
 
   // A For loop on a counter of any type, which ends after a few rounds whatever its bounds.
