@@ -117,7 +117,7 @@ class Variable {
   size_t FieldOffset() const { return owner.nAt; }
 
   // The type that an assignment converts to: the declared one, or that of the bound element.
-  VARTYPE StoredType() const;
+  VARTYPE StoredType() const { return place == Place::Own ? dwType : BoundType(); }
 
   // As an argument: true when a callee must get a copy, false when it may change the cell.
   bool HoldsOwnValue() const { return role >= Role::Temporary && !IsBound(); }
@@ -134,6 +134,7 @@ class Variable {
     return place == Place::Own && (dwType == VT_VARIANT || (dwType == VT_BSTR && !nFixedLength));
   }
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
+  VARTYPE BoundType() const;
   Value ReadAnywhere() const;
   void Release() noexcept;
   // Makes the cell hold the empty value of its type, and leaves what it held to the caller.
