@@ -251,16 +251,17 @@ void Executor::Advance(Run& run) {
     }
 
     const bool resuming = std::exchange(run.bResuming, false);
+    bool located = false;
     if (IsWatched(run)) {
       Locate(run);
-      Watch(run, resuming);
+      located = !Watch(run, resuming);
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
       run.ip = IndexOf(*RunFast(run, &step, MaxLevels(run), m_ctx.pfnYield));
       if (run.bYieldDue) continue;
     }
 
-    Locate(run);
+    if (!located) Locate(run);
     const size_t depth = run.levels.size();
     const int next = RunInstruction(run, m_linked.steps[run.ip]);
     if (m_ctx.Failed()) return;
@@ -298,20 +299,30 @@ bool Executor::IsWatched(const Run& run) const {
   return IsStepping(run.mode) || m_ctx.program.HasBreakpoints() || m_ctx.program.Observer();
 }
 
-// Tells a debugger of the instruction, or stops the run in front of it.
-void Executor::Watch(Run& run, bool resuming) {
-  if (run.ip == std::ssize(m_code)) return;
+// Tells a debugger of the instruction, or stops the run in front of it. True when it told one,
+// which may have run code that moved the position that the Context knows.
+bool Executor::Watch(Run& run, bool resuming) {
+  if (run.ip == std::ssize(m_code)) return false;
   const Instruction& in = m_code[run.ip];
-  const SourcePosition position = m_ctx.program.PositionOf(run.ip);
+  InstructionObserver* const observer = m_ctx.program.Observer();
+  if (!observer && !run.Top().bStepping) {
+    if (in.breakpoint && !resuming) m_ctx.SetStatus(S_SCRIPT_PAUSED);
+    return false;
+  }
 
+  const SourcePosition position = m_ctx.program.PositionOf(run.ip);
   bool atBreakpoint = in.breakpoint && !resuming;
-  if (InstructionObserver* observer = m_ctx.program.Observer()) {
+  if (observer) {
     atBreakpoint = false;
     const HRESULT answer = observer->OnInstruction(position, in.breakpoint);
-    if (FAILED(answer)) return EndWith(answer);
+    if (FAILED(answer)) {
+      EndWith(answer);
+      return true;
+    }
   }
   const bool atNewLine = in.line != 0 && position != run.stopLine && in.op != OP_CLEAR;
   if (atBreakpoint || (run.Top().bStepping && atNewLine)) m_ctx.SetStatus(S_SCRIPT_PAUSED);
+  return observer != nullptr;
 }
 
 void Executor::PollYield(Run& run) {

@@ -48,7 +48,7 @@ class Executor {
   void CrossIntoProcedure(Run& run);
   void Locate(Run& run);
   bool IsWatched(const Run& run) const;
-  void Watch(Run& run, bool resuming);
+  bool Watch(Run& run, bool resuming);
   void PollYield(Run& run);
   void EndWith(HRESULT status);
   void RaiseIllegalInstruction();
