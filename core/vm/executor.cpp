@@ -233,6 +233,21 @@ bool Executor::Drive(Run& run) {
   return false;
 }
 
+bool Executor::IsWatched(const Run& run) const {
+  return IsStepping(run.mode) || m_ctx.program.HasBreakpoints() || m_ctx.program.Observer();
+}
+
+// Stops the run in front of a breakpoint, or leaves it to Tell where a debugger hears of each
+// instruction or steps. True when one was told, which may have run code that moved the position
+// that the Context knows.
+[[gnu::always_inline]] inline bool Executor::Watch(Run& run, bool resuming) {
+  if (run.ip == std::ssize(m_code)) return false;
+  const Instruction& in = m_code[run.ip];
+  if (m_ctx.program.Observer() || run.Top().bStepping) return Tell(run, in, resuming);
+  if (in.breakpoint && !resuming) m_ctx.SetStatus(S_SCRIPT_PAUSED);
+  return false;
+}
+
 // Runs instructions until the run is over or something needs attention. An instruction that fails
 // stays the current one.
 void Executor::Advance(Run& run) {
@@ -295,23 +310,10 @@ void Executor::Locate(Run& run) {
   m_ctx.nCurrentPiece = m_ctx.program.PositionOf(run.ip).piece;
 }
 
-bool Executor::IsWatched(const Run& run) const {
-  return IsStepping(run.mode) || m_ctx.program.HasBreakpoints() || m_ctx.program.Observer();
-}
-
-// Tells a debugger of the instruction, or stops the run in front of it. True when it told one,
-// which may have run code that moved the position that the Context knows.
-bool Executor::Watch(Run& run, bool resuming) {
-  if (run.ip == std::ssize(m_code)) return false;
-  const Instruction& in = m_code[run.ip];
-  InstructionObserver* const observer = m_ctx.program.Observer();
-  if (!observer && !run.Top().bStepping) {
-    if (in.breakpoint && !resuming) m_ctx.SetStatus(S_SCRIPT_PAUSED);
-    return false;
-  }
-
+bool Executor::Tell(Run& run, const Instruction& in, bool resuming) {
   const SourcePosition position = m_ctx.program.PositionOf(run.ip);
   bool atBreakpoint = in.breakpoint && !resuming;
+  InstructionObserver* const observer = m_ctx.program.Observer();
   if (observer) {
     atBreakpoint = false;
     const HRESULT answer = observer->OnInstruction(position, in.breakpoint);

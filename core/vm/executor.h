@@ -49,6 +49,7 @@ class Executor {
   void Locate(Run& run);
   bool IsWatched(const Run& run) const;
   bool Watch(Run& run, bool resuming);
+  bool Tell(Run& run, const Instruction& in, bool resuming);
   void PollYield(Run& run);
   void EndWith(HRESULT status);
   void RaiseIllegalInstruction();
