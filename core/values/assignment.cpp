@@ -24,14 +24,7 @@ void WriteFixed(wchar_t* to, size_t length, std::wstring_view text) {
 
 }  // namespace
 
-void Variable::Assign(Context& ctx, const Value& value) {
-  // A simple value that needs no conversion, in place of another, is most of what runs.
-  if (place == Place::Own && IsSimple() && IsSimpleType(value.type) &&
-      (dwType == VT_VARIANT || (dwType == value.type && SimpleSize(dwType) != 0))) {
-    vCurrentType = value.type;
-    cyVal = value.cyVal;
-    return;
-  }
+void Variable::AssignAny(Context& ctx, const Value& value) {
   if (place == Place::Alias) return owner.pCell->Assign(ctx, value);
 
   const VARTYPE stored = StoredType();

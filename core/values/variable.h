@@ -67,7 +67,11 @@ class Variable {
 
   // The one assignment of the language: converts to the declared type, while a Variant takes the
   // value's. Arrays and records are copied; an object gets a reference.
-  void Assign(Context& ctx, const Value& value);
+  void Assign(Context& ctx, const Value& value) {
+    if (!TakesAsItIs(value)) return AssignAny(ctx, value);
+    vCurrentType = value.type;
+    cyVal = value.cyVal;
+  }
 
   // Assigns what `source` holds without copying it, and clears `source`.
   void Take(Context& ctx, Variable& source);
@@ -134,6 +138,12 @@ class Variable {
     return place == Place::Own && (dwType == VT_VARIANT || (dwType == VT_BSTR && !nFixedLength));
   }
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
+  // A simple value that needs no conversion, in place of another: most of what runs.
+  bool TakesAsItIs(const Value& value) const {
+    return place == Place::Own && IsSimple() && IsSimpleType(value.type) &&
+           (dwType == VT_VARIANT || (dwType == value.type && SimpleSize(dwType) != 0));
+  }
+  void AssignAny(Context& ctx, const Value& value);
   VARTYPE BoundType() const;
   Value ReadAnywhere() const;
   void Release() noexcept;
