@@ -99,8 +99,7 @@ ULONG RoomToGrow(const SAFEARRAY& array, std::span<const SAFEARRAYBOUND> bounds)
 
 }  // namespace
 
-size_t ElementSize(VARTYPE element, const TypeDesc* recordType) {
-  if (IsSimpleType(element)) return SimpleSize(element);
+size_t ComplexElementSize(VARTYPE element, const TypeDesc* recordType) {
   switch (element) {
     case VT_BSTR:
     case VT_DISPATCH:

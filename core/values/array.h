@@ -11,12 +11,17 @@
 #include <span>
 #include <vector>
 
+#include "core/values/simple_values.h"
+
 namespace talmic {
 
 struct TypeDesc;
 
 // The bytes that one element takes; 0 for a type that no array can have.
-size_t ElementSize(VARTYPE element, const TypeDesc* recordType);
+size_t ComplexElementSize(VARTYPE element, const TypeDesc* recordType);  // of one not simple
+inline size_t ElementSize(VARTYPE element, const TypeDesc* recordType) {
+  return IsSimpleType(element) ? SimpleSize(element) : ComplexElementSize(element, recordType);
+}
 
 // None when the upper bound lies more than one below the lower: that is "Subscript out of range".
 std::optional<SAFEARRAYBOUND> BoundsFromTo(LONG lower, LONG upper);

@@ -24,7 +24,7 @@ void WriteFixed(wchar_t* to, size_t length, std::wstring_view text) {
 
 }  // namespace
 
-void Variable::Assign(Context& ctx, const Value& value) {
+void Variable::AssignAny(Context& ctx, const Value& value) {
   if (place == Place::Alias) return owner.pCell->Assign(ctx, value);
 
   const VARTYPE stored = StoredType();

@@ -141,8 +141,7 @@ void Variable::BindToField(Variable& record, size_t offset) {
   owner = {&record, offset};
 }
 
-VARTYPE Variable::StoredType() const {
-  if (place == Place::Own) return dwType;
+VARTYPE Variable::BoundType() const {
   if (place == Place::Alias) return owner.pCell->StoredType();
   const VARTYPE stored = vCurrentType & ~VT_BYREF;
   return stored == VT_LPWSTR ? VARTYPE{VT_BSTR} : stored;

@@ -67,7 +67,11 @@ class Variable {
 
   // The one assignment of the language: converts to the declared type, while a Variant takes the
   // value's. Arrays and records are copied; an object gets a reference.
-  void Assign(Context& ctx, const Value& value);
+  void Assign(Context& ctx, const Value& value) {
+    if (!TakesAsItIs(value)) return AssignAny(ctx, value);
+    vCurrentType = value.type;
+    cyVal = value.cyVal;
+  }
 
   // Assigns what `source` holds without copying it, and clears `source`.
   void Take(Context& ctx, Variable& source);
@@ -117,7 +121,7 @@ class Variable {
   size_t FieldOffset() const { return owner.nAt; }
 
   // The type that an assignment converts to: the declared one, or that of the bound element.
-  VARTYPE StoredType() const;
+  VARTYPE StoredType() const { return place == Place::Own ? dwType : BoundType(); }
 
   // As an argument: true when a callee must get a copy, false when it may change the cell.
   bool HoldsOwnValue() const { return role >= Role::Temporary && !IsBound(); }
@@ -134,6 +138,13 @@ class Variable {
     return place == Place::Own && (dwType == VT_VARIANT || (dwType == VT_BSTR && !nFixedLength));
   }
   Value ReadSimple() const { return {.type = vCurrentType, .cyVal = cyVal}; }
+  // A simple value that needs no conversion, in place of another: most of what runs.
+  bool TakesAsItIs(const Value& value) const {
+    return place == Place::Own && IsSimple() && IsSimpleType(value.type) &&
+           (dwType == VT_VARIANT || (dwType == value.type && SimpleSize(dwType) != 0));
+  }
+  void AssignAny(Context& ctx, const Value& value);
+  VARTYPE BoundType() const;
   Value ReadAnywhere() const;
   void Release() noexcept;
   // Makes the cell hold the empty value of its type, and leaves what it held to the caller.

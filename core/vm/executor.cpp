@@ -236,6 +236,21 @@ bool Executor::Drive(Run& run) {
   return false;
 }
 
+bool Executor::IsWatched(const Run& run) const {
+  return IsStepping(run.mode) || m_ctx.program.HasBreakpoints() || m_ctx.program.Observer();
+}
+
+// Stops the run in front of a breakpoint, or leaves it to Tell where a debugger hears of each
+// instruction or steps. True when one was told, which may have run code that moved the position
+// that the Context knows.
+[[gnu::always_inline]] inline bool Executor::Watch(Run& run, bool resuming) {
+  if (run.ip == std::ssize(m_code)) return false;
+  const Instruction& in = m_code[run.ip];
+  if (m_ctx.program.Observer() || run.Top().bStepping) return Tell(run, in, resuming);
+  if (in.breakpoint && !resuming) m_ctx.SetStatus(S_SCRIPT_PAUSED);
+  return false;
+}
+
 // Runs instructions until the run is over or something needs attention. An instruction that fails
 // stays the current one.
 void Executor::Advance(Run& run) {
@@ -254,9 +269,10 @@ void Executor::Advance(Run& run) {
     }
 
     const bool resuming = std::exchange(run.bResuming, false);
+    bool located = false;
     if (IsWatched(run)) {
       Locate(run);
-      Watch(run, resuming);
+      located = !Watch(run, resuming);
       if (needsAttention()) return;
     } else if (const Step& step = m_linked.steps[run.ip]; step.shortcut != Shortcut::None) {
       run.ip =
@@ -264,7 +280,7 @@ void Executor::Advance(Run& run) {
       if (run.bYieldDue) continue;
     }
 
-    Locate(run);
+    if (!located) Locate(run);
     const size_t depth = run.levels.size();
     const int next = RunInstruction(run, m_linked.steps[run.ip]);
     if (m_ctx.Failed()) return;
@@ -300,24 +316,21 @@ void Executor::Locate(Run& run) {
   m_ctx.nCurrentPiece = m_ctx.program.PositionOf(run.ip).piece;
 }
 
-bool Executor::IsWatched(const Run& run) const {
-  return IsStepping(run.mode) || m_ctx.program.HasBreakpoints() || m_ctx.program.Observer();
-}
-
-// Tells a debugger of the instruction, or stops the run in front of it.
-void Executor::Watch(Run& run, bool resuming) {
-  if (run.ip == std::ssize(m_code)) return;
-  const Instruction& in = m_code[run.ip];
+bool Executor::Tell(Run& run, const Instruction& in, bool resuming) {
   const SourcePosition position = m_ctx.program.PositionOf(run.ip);
-
   bool atBreakpoint = in.breakpoint && !resuming;
-  if (InstructionObserver* observer = m_ctx.program.Observer()) {
+  InstructionObserver* const observer = m_ctx.program.Observer();
+  if (observer) {
     atBreakpoint = false;
     const HRESULT answer = observer->OnInstruction(position, in.breakpoint);
-    if (FAILED(answer)) return EndWith(answer);
+    if (FAILED(answer)) {
+      EndWith(answer);
+      return true;
+    }
   }
   const bool atNewLine = in.line != 0 && position != run.stopLine && in.op != OP_CLEAR;
   if (atBreakpoint || (run.Top().bStepping && atNewLine)) m_ctx.SetStatus(S_SCRIPT_PAUSED);
+  return observer != nullptr;
 }
 
 Polling Executor::PollingOfFastLoop() const {

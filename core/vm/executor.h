@@ -54,7 +54,8 @@ class Executor {
   void CrossIntoProcedure(Run& run);
   void Locate(Run& run);
   bool IsWatched(const Run& run) const;
-  void Watch(Run& run, bool resuming);
+  bool Watch(Run& run, bool resuming);
+  bool Tell(Run& run, const Instruction& in, bool resuming);
   Polling PollingOfFastLoop() const;
   bool IsPolled() const;
   void PollYield(Run& run);

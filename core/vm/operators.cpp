@@ -174,20 +174,26 @@ Value Complement(Context& ctx, const Value& x) {
   return Value::Long(~x.ToLong(ctx));
 }
 
+// Works on copies of the two cells' default properties: asking an object can run any code.
+template <typename Work>
+[[gnu::noinline]] void OnDefaultProperties(Context& ctx, const Variable& left,
+                                           const Variable& right, Work work) {
+  Variable leftCopy;
+  Variable rightCopy;
+  FetchDefaultProperty(ctx, left, leftCopy);
+  if (!ctx.Failed()) FetchDefaultProperty(ctx, right, rightCopy);
+  if (!ctx.Failed()) work(Operand(leftCopy), Operand(rightCopy));
+}
+
 // Works on the two cells as they are, or, where either holds an object and `asObjects` is false,
-// on copies of their default properties: asking an object can run any code.
+// on copies of their default properties.
 template <typename Work>
 void OnOperands(Context& ctx, const Variable& left, const Variable& right, bool asObjects,
                 Work work) {
   const Operand x(left);
   const Operand y(right);
   if (asObjects || (x.value.type != VT_DISPATCH && y.value.type != VT_DISPATCH)) return work(x, y);
-
-  Variable leftCopy;
-  Variable rightCopy;
-  FetchDefaultProperty(ctx, left, leftCopy);
-  if (!ctx.Failed()) FetchDefaultProperty(ctx, right, rightCopy);
-  if (!ctx.Failed()) work(Operand(leftCopy), Operand(rightCopy));
+  OnDefaultProperties(ctx, left, right, work);
 }
 
 // How two cells compare; unordered after an error.
@@ -223,8 +229,8 @@ void EvalUnary(Context& ctx, Opcode op, const Variable& operand, Variable& resul
   if (!ctx.Failed()) result.Assign(ctx, value);
 }
 
-void EvalBinary(Context& ctx, Opcode op, const Variable& left, const Variable& right,
-                Variable& result) {
+[[gnu::flatten]] void EvalBinary(Context& ctx, Opcode op, const Variable& left,
+                                 const Variable& right, Variable& result) {
   OnOperands(ctx, left, right, op == OP_IS,
              [&](const Operand& x, const Operand& y) { Operate(ctx, op, x, y, result); });
 }
