@@ -146,7 +146,7 @@ constexpr Builtin kTable[] = {
     Define<Tan, Tan>(L"Tan", 1),
     Define<Convert<double>>(L"Val", 1),
     Define<Convert<bool>>(L"CBool"),
-    Define<ReDim>(L"ReDim"),
+    Define<ReDim, ReDimWithinRoom>(L"ReDim"),
     Define<Dialog>(L"Dialog"),
     Define<FormatCurrency>(L"FormatCurrency"),
     Define<FormatDateTime>(L"FormatDateTime"),

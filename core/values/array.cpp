@@ -69,13 +69,13 @@ size_t DataCapacity(const SAFEARRAY& array) {
   // feature that not every set of headers names.
   constexpr USHORT kCreatedAsVector = 0x2000;
   constexpr USHORT kDataOfItsOwner = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED | kCreatedAsVector;
-  IMalloc* allocator = nullptr;
-  if (!array.pvData || (array.fFeatures & kDataOfItsOwner) ||
-      FAILED(CoGetMalloc(MEMCTX_TASK, &allocator))) {
-    return 0;
-  }
+  // The task's allocator is one for the life of the process.
+  static IMalloc* const allocator = [] {
+    IMalloc* task = nullptr;
+    return SUCCEEDED(CoGetMalloc(MEMCTX_TASK, &task)) ? task : nullptr;
+  }();
+  if (!array.pvData || (array.fFeatures & kDataOfItsOwner) || !allocator) return 0;
   const SIZE_T size = allocator->GetSize(array.pvData);
-  allocator->Release();
   return size == static_cast<SIZE_T>(-1) ? 0 : size;
 }
 
@@ -95,6 +95,15 @@ ULONG RoomToGrow(const SAFEARRAY& array, std::span<const SAFEARRAYBOUND> bounds)
   const uint64_t most = kMaxArrayBytes / std::max<uint64_t>(others * array.cbElements, 1);
   const uint64_t wanted = bounds.back().cElements;
   return static_cast<ULONG>(std::max(std::min(wanted + wanted / 2, most), wanted));
+}
+
+// The checks that any resizing passes first.
+HRESULT CanResize(VARTYPE element, const TypeDesc* recordType, const SAFEARRAY& array) {
+  if (IsFixedArray(&array) || array.cLocks) return DISP_E_ARRAYISLOCKED;
+  if (array.cDims == 0 || array.cbElements != ElementSize(element, recordType)) {
+    return DISP_E_BADVARTYPE;
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -178,17 +187,26 @@ HRESULT CopyArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* from, 
   return S_OK;
 }
 
+bool GrowWithinRoom(VARTYPE element, const TypeDesc* recordType, SAFEARRAY& array,
+                    SAFEARRAYBOUND bounds) {
+  if (FAILED(CanResize(element, recordType, array))) return false;
+  uint64_t others = 1;
+  for (unsigned dimension = 1; dimension < array.cDims; ++dimension) {
+    others *= BoundsOf(array, dimension).cElements;
+  }
+  const size_t count = ElementCount(&array);
+  const uint64_t wanted = others * bounds.cElements;
+  return wanted >= count && wanted <= kMaxArrayBytes && GrowInPlace(array, bounds, count, wanted);
+}
+
 HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& array,
                     SAFEARRAYBOUND bounds, bool preserve) {
-  if (IsFixedArray(array) || array->cLocks) return DISP_E_ARRAYISLOCKED;
-  if (array->cDims == 0 || array->cbElements != ElementSize(element, recordType)) {
-    return DISP_E_BADVARTYPE;
-  }
+  if (const HRESULT hr = CanResize(element, recordType, *array); FAILED(hr)) return hr;
+  if (preserve && GrowWithinRoom(element, recordType, *array, bounds)) return S_OK;
   std::vector<SAFEARRAYBOUND> allBounds = AllBoundsOf(*array);
   const size_t count = ElementCount(array);
   allBounds.back() = bounds;
   const uint64_t wanted = CountOf(allBounds);
-  if (preserve && wanted >= count && GrowInPlace(*array, bounds, count, wanted)) return S_OK;
 
   // An array that grows with its elements kept is given room to grow again, so that appending
   // one element at a time copies each only a few times.

@@ -39,6 +39,11 @@ HRESULT CopyArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* from, 
 HRESULT ResizeArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY*& array,
                     SAFEARRAYBOUND bounds, bool preserve);
 
+// The same with `preserve`, where the array's data has room for the new bounds, so that nothing
+// moves or is allocated; false, with the array unchanged, anywhere else.
+bool GrowWithinRoom(VARTYPE element, const TypeDesc* recordType, SAFEARRAY& array,
+                    SAFEARRAYBOUND bounds);
+
 // Releases the elements and leaves them empty; the bounds stay.
 void EraseArray(VARTYPE element, const TypeDesc* recordType, SAFEARRAY* array) noexcept;
 

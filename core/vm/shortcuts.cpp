@@ -9,7 +9,7 @@ namespace talmic {
 namespace {
 
 // No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
-constexpr size_t kMaxShortcutArguments = 3;
+constexpr size_t kMaxShortcutArguments = 4;
 
 Shortcut ShortcutOfOperator(Opcode op) {
   switch (op) {
@@ -208,8 +208,9 @@ class Planner {
     const ArgumentList& list = *step.pArguments;
     const Routine* callee = list.pRoutine;
     if (TakesShortcut(step)) {
-      step.a = step.b = step.d = step.c;
-      step.pNext = Land(m_ip + 2);
+      // A statement's cells are its first argument's, which the shortcut does not write.
+      step.a = step.b = step.d = step.bTakesValue ? step.c : list.operands.front();
+      step.pNext = Land(m_ip + 1 + step.bTakesValue);
       return Shortcut::CallBuiltin;
     }
     if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
@@ -222,13 +223,16 @@ class Planner {
     return Shortcut::Call;
   }
 
-  // A built-in with a shortcut, whose value is assigned, not Set.
+  // A built-in with a shortcut: a function whose value is assigned, not Set, or a statement.
   bool TakesShortcut(const Step& step) const {
     const ArgumentList& list = *step.pArguments;
     const ProcedureDesc* callee = list.pCallee;
-    return callee && callee->kind == ProcedureKind::Builtin && callee->pfnShortcut &&
-           step.bTakesValue && m_code[m_ip + 1].b == 0 && list.names.empty() &&
-           list.operands.size() <= kMaxShortcutArguments;
+    if (!callee || callee->kind != ProcedureKind::Builtin || !callee->pfnShortcut ||
+        !list.names.empty() || list.operands.size() > kMaxShortcutArguments) {
+      return false;
+    }
+    if (callee->resultType == VT_VOID) return !step.bTakesValue && !list.operands.empty();
+    return step.bTakesValue && m_code[m_ip + 1].b == 0;
   }
 
   const std::span<Step> m_steps;

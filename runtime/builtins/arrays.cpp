@@ -83,4 +83,17 @@ void ReDim(BuiltinCall& call, bool preserve, Variable* cell, int32_t bound) {
   if (!ctx.Failed()) ctx.Check(Dimension(*cell, *bounds, preserve));
 }
 
+// The arguments are Preserve, the array, and its new lower and upper bound.
+bool ReDimWithinRoom(Arguments args, Variable&, BuiltinState&) {
+  if (args.size() != 4) return false;
+  const FastCell preserve = *args[0], lower = *args[2], upper = *args[3];
+  if (!preserve.IsWholeOrBoolean() || preserve.Whole() == 0) return false;
+  if (!lower.IsWhole() || !upper.IsWhole()) return false;
+  const std::optional<SAFEARRAYBOUND> bounds = BoundsFromTo(lower.Whole(), upper.Whole());
+  SAFEARRAY** array = args[1]->ArraySlot();
+  if (!bounds || !array || !*array) return false;
+  const Value value = args[1]->Read();
+  return GrowWithinRoom(BaseType(value.type), value.pType, **array, *bounds);
+}
+
 }  // namespace talmic::builtins

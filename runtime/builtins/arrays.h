@@ -21,4 +21,7 @@ void Erase(Context& ctx, const Value& array);
 // `bound` is the lower one when a fourth argument gives the upper.
 void ReDim(BuiltinCall& call, bool preserve, Variable* cell, int32_t bound);
 
+// ReDim Preserve where the array has room to grow: most appends, one element at a time.
+bool ReDimWithinRoom(Arguments args, Variable& result, BuiltinState& state);
+
 }  // namespace talmic::builtins
