@@ -112,6 +112,7 @@ void Value::ToVariantAs(Context& ctx, VARTYPE as, VARIANT& out) const {
 }
 
 void Value::StoreAt(Context& ctx, VARTYPE as, void* address) const {
+  if (as == type && IsSimpleType(as)) return StoreSimple(as, cyVal, address);
   OwnedVariant converted;
   ToVariantAs(ctx, as, converted);
   if (ctx.Failed()) return;
