@@ -7,15 +7,14 @@
 namespace talmic::builtins {
 namespace {
 
-const SAFEARRAYBOUND* BoundsIfAny(const Value& array, int dimension) {
-  if (!array.IsArray() || !array.parray || dimension < 0 || dimension > array.parray->cDims) {
-    return nullptr;
-  }
-  return &BoundsOf(*array.parray, std::max(dimension, 1));
+const SAFEARRAYBOUND* BoundsIfAny(const SAFEARRAY* array, int dimension) {
+  if (!array || dimension < 0 || dimension > array->cDims) return nullptr;
+  return &BoundsOf(*array, std::max(dimension, 1));
 }
 
 SAFEARRAYBOUND BoundsOfDimension(Context& ctx, const Value& array, int dimension) {
-  if (const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension)) return *bounds;
+  const SAFEARRAY* shape = array.IsArray() ? array.parray : nullptr;
+  if (const SAFEARRAYBOUND* bounds = BoundsIfAny(shape, dimension)) return *bounds;
   ctx.RaiseRuntimeError(array.IsArray() ? RuntimeError::SubscriptOutOfRange
                                         : RuntimeError::TypeMismatch);
   return {};
@@ -55,13 +54,13 @@ int32_t UBound(Context& ctx, const Value& array, int16_t dimension) {
   return Upper(BoundsOfDimension(ctx, array, dimension));
 }
 
-std::optional<int32_t> LowerBound(const Value& array, int16_t dimension) {
-  const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension);
+std::optional<int32_t> LowerBound(Variable* cell, int16_t dimension) {
+  const SAFEARRAYBOUND* bounds = BoundsIfAny(FastCell(*cell).OwnArray(), dimension);
   return bounds ? std::optional(bounds->lLbound) : std::nullopt;
 }
 
-std::optional<int32_t> UpperBound(const Value& array, int16_t dimension) {
-  const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension);
+std::optional<int32_t> UpperBound(Variable* cell, int16_t dimension) {
+  const SAFEARRAYBOUND* bounds = BoundsIfAny(FastCell(*cell).OwnArray(), dimension);
   return bounds ? std::optional(Upper(*bounds)) : std::nullopt;
 }
 

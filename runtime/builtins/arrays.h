@@ -12,9 +12,9 @@ OwnedVariant Array(BuiltinCall& call);
 int32_t LBound(Context& ctx, const Value& array, int16_t dimension);
 int32_t UBound(Context& ctx, const Value& array, int16_t dimension);
 
-// The same where there is such a dimension; none for anything else.
-std::optional<int32_t> LowerBound(const Value& array, int16_t dimension);
-std::optional<int32_t> UpperBound(const Value& array, int16_t dimension);
+// The same for a cell that holds an array of its own with such a dimension; none for anything else.
+std::optional<int32_t> LowerBound(Variable* cell, int16_t dimension);
+std::optional<int32_t> UpperBound(Variable* cell, int16_t dimension);
 
 void Erase(Context& ctx, const Value& array);
 
