@@ -17,8 +17,8 @@ namespace {
 
 // Where the String or Variant element that the step names lies, with its type; null for any other
 // array. Elements of fixed-length Strings get their padding on the general path.
-void* LocateTextual(const Step& step, Variable* frame, FastCell array, FastCell first,
-                    VARTYPE& type) {
+[[gnu::always_inline]] inline void* LocateTextual(const Step& step, Variable* frame, FastCell array,
+                                                  FastCell first, VARTYPE& type) {
   const SAFEARRAY* shape = array.OwnArray();
   type = BaseType(array.Type());
   const size_t size = type == VT_BSTR ? sizeof(BSTR) : type == VT_VARIANT ? sizeof(VARIANT) : 0;
