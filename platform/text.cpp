@@ -2,19 +2,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cwctype>
 
 namespace talmic {
-namespace {
-
-wchar_t Lower(wchar_t c) {
-  if (c >= 0x80) return std::towlower(c);
-  return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c;
-}
-
-}  // namespace
-
 std::wstring AnsiToWide(std::string_view text) {
   // No code page makes more than one character of a byte.
   std::wstring wide(text.size(), L'\0');
@@ -31,13 +21,6 @@ std::string WideToAnsi(std::wstring_view text) {
   return ansi;
 }
 
-int CompareNoCase(std::wstring_view left, std::wstring_view right) {
-  const size_t shared = std::min(left.size(), right.size());
-  for (size_t i = 0; i < shared; ++i) {
-    if (left[i] == right[i]) continue;
-    if (const int order = Lower(left[i]) - Lower(right[i])) return order;
-  }
-  return (left.size() > shared) - (right.size() > shared);
-}
+wchar_t LowerBeyondAscii(wchar_t c) { return std::towlower(c); }
 
 }  // namespace talmic

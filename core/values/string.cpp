@@ -17,11 +17,38 @@ constexpr size_t kShortText = 32;
 // A buffer up to this size is not worth giving back.
 constexpr size_t kSmallBuffer = 256;
 
+// Moves `bytes` bytes, from `size` to twice as many, as two blocks of `size` that are both read
+// before either is written, so that they may overlap; the compiler does that in registers.
+template <size_t size>
+void MoveBlocks(std::byte* to, const std::byte* from, size_t bytes) {
+  std::byte head[size], tail[size];
+  std::memcpy(head, from, size);
+  std::memcpy(tail, from + bytes - size, size);
+  std::memcpy(to, head, size);
+  std::memcpy(to + bytes - size, tail, size);
+}
+
+// Two characters or more. A short text, as most are, moves without a call of the C runtime.
+[[gnu::noinline]] void MoveSeveral(wchar_t* to, std::wstring_view text) {
+  const size_t bytes = text.size() * sizeof(wchar_t);
+  auto* const out = reinterpret_cast<std::byte*>(to);
+  const auto* const in = reinterpret_cast<const std::byte*>(text.data());
+  if (bytes > 32) {
+    std::memmove(to, text.data(), bytes);
+  } else if (bytes >= 16) {
+    MoveBlocks<16>(out, in, bytes);
+  } else if (bytes >= 8) {
+    MoveBlocks<8>(out, in, bytes);
+  } else {
+    MoveBlocks<4>(out, in, bytes);
+  }
+}
+
 void Move(wchar_t* to, std::wstring_view text) {
   if (text.size() == 1) {
     *to = text[0];
   } else if (!text.empty()) {
-    std::memmove(to, text.data(), text.size() * sizeof(wchar_t));
+    MoveSeveral(to, text);
   }
 }
 

@@ -504,12 +504,16 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 }
 
 // Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for parts,
-// fields or elements, which only the switch has seen, or one on Singles and Dates in cells. Out of
-// line, as the loop has the fields' way once already.
+// fields or elements, which only the switch has seen, one on Singles and Dates in cells, or a
+// text that a Variant element gives or takes. Out of line, as the loop has the fields' way once
+// already.
 [[gnu::flatten, gnu::noinline]] const Step* StepAfterMiss(const Step& step, Variable* frame,
                                                           FastCell a, FastCell b, FastCell d,
                                                           FastCell::Loan* loans) {
-  if (!a.IsPart() && !b.IsPart() && !d.IsPart()) return StepOnSinglesAndDates(step, a, b, d);
+  if (!a.IsPart() && !b.IsPart() && !d.IsPart()) {
+    if (const Step* next = StepOnSinglesAndDates(step, a, b, d)) return next;
+    return a.Type() == (VT_ARRAY | VT_VARIANT) ? StepOnTexts(step, frame, a, b, d) : nullptr;
+  }
   return step.bHasAlias ? StepWithFields(step, frame, a, b, d, loans) : nullptr;
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 // Where the String or Variant element that the step names lies, with its type; null for any other
 // array. Elements of fixed-length Strings get their padding on the general path.
-void* LocateTextual(const Step& step, Variable* frame, FastCell array, FastCell first,
-                    VARTYPE& type) {
+[[gnu::always_inline]] inline void* LocateTextual(const Step& step, Variable* frame, FastCell array,
+                                                  FastCell first, VARTYPE& type) {
   const SAFEARRAY* shape = array.OwnArray();
   type = BaseType(array.Type());
   const size_t size = type == VT_BSTR ? sizeof(BSTR) : type == VT_VARIANT ? sizeof(VARIANT) : 0;
@@ -118,10 +118,9 @@ const Step* CompareElement(const Step& load, Variable* frame, FastCell array, Fa
                : CompareTexts(compare, other, element, d);
 }
 
-}  // namespace
-
-[[gnu::noinline]] const Step* StepOnTexts(const Step& step, Variable* frame, FastCell a, FastCell b,
-                                          FastCell d) {
+// One step on texts, as StepOnTexts says.
+[[gnu::always_inline]] inline const Step* StepOnce(const Step& step, Variable* frame, FastCell a,
+                                                   FastCell b, FastCell d) {
   std::wstring_view left, right;
   switch (step.shortcut) {
     case Shortcut::LoadElement:
@@ -139,6 +138,32 @@ const Step* CompareElement(const Step& load, Variable* frame, FastCell array, Fa
     default:
       return nullptr;
   }
+}
+
+// A comparison of cells of their own that leads only forward, which the loop, having nothing to
+// poll there, may leave to whoever ran the step before it.
+bool ComparesOnward(const Step& step) {
+  return IsComparison(step.shortcut) && !step.bIndirect && step.pNext > &step &&
+         (!step.pTarget || step.pTarget > &step);
+}
+
+}  // namespace
+
+// The comparisons of texts that follow, such as the tests of a Select Case, are taken here too,
+// for the loop would only miss each in turn and come back.
+[[gnu::noinline]] const Step* StepOnTexts(const Step& step, Variable* frame, FastCell a, FastCell b,
+                                          FastCell d) {
+  const Step* next = StepOnce(step, frame, a, b, d);
+  while (next > &step && ComparesOnward(*next)) {
+    const Step& compare = *next;
+    std::wstring_view left, right;
+    if (!FastCell(compare.a.In(frame)).GetText(left)) break;
+    if (!FastCell(compare.b.In(frame)).GetText(right)) break;
+    const Step* after = CompareTexts(compare, left, right, compare.d.In(frame));
+    if (!after) break;
+    next = after;
+  }
+  return next;
 }
 
 }  // namespace talmic

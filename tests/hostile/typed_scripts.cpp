@@ -237,16 +237,32 @@ class Writer {
     Show(indent, target);
   }
 
+  // An element of an array that holds texts, or a Variant one, which may hold anything.
+  std::string TextElement() {
+    static const char* const kTextArrays[] = {"kx", "kg", "kz", "kv", "ke", "kw"};
+    return std::string(m_dice.Pick(kTextArrays)) + "(" + Index() + ")";
+  }
+
   // Often of an element of texts, which a comparison reads where it lies.
   std::string Comparison() {
-    static const char* const kTextArrays[] = {"kx", "kg", "kz", "kv", "ke", "kw"};
     std::string first = Operand();
     std::string second = Operand();
     if (!m_onlyRecords && m_dice.OneIn(2)) {
-      first = std::string(m_dice.Pick(kTextArrays)) + "(" + Index() + ")";
+      first = TextElement();
       if (m_dice.OneIn(2)) std::swap(first, second);
     }
     return first + " " + m_dice.Pick(kComparisons) + " " + second;
+  }
+
+  // A value of a Case list: often a text, as the tests of a Select Case on texts are run one
+  // after another within one step.
+  std::string CaseItem() {
+    static const char* const kTexts[] = {"\"abc\"", "\"ABC\"", "\"\"", "\"b\"", "\"12\"", "r.fx"};
+    const auto value = [&] { return m_dice.OneIn(2) ? m_dice.Pick(kTexts) : Operand(); };
+    const std::string item = value();
+    if (!m_dice.OneIn(4)) return item;
+    return m_dice.OneIn(2) ? item + " To " + value()
+                           : std::string("Is ") + m_dice.Pick(kComparisons) + " " + item;
   }
 
   void Statement(const std::string& indent) {
@@ -279,8 +295,11 @@ class Writer {
 
   // Its selector is often an element, whose value the Cases compare where it lies.
   void Select(const std::string& indent) {
-    Line(indent + "Select Case " + Operand());
-    Line(indent + "  Case " + Operand() + ", " + Operand());
+    const bool ofElement = !m_onlyRecords && m_dice.OneIn(2);
+    Line(indent + "Select Case " + (ofElement ? TextElement() : Operand()));
+    std::string list = CaseItem();
+    for (size_t count = m_dice.Below(3); count > 0; --count) list += ", " + CaseItem();
+    Line(indent + "  Case " + list);
     Line(indent + "    n = n + 1");
     Line(indent + "  Case Is " + m_dice.Pick(kComparisons) + " " + Operand());
     Line(indent + "    n = n + 2");
