@@ -63,6 +63,23 @@ std::optional<int32_t> ParseRadixLiteral(std::wstring_view text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<double> ParsePlainWhole(std::wstring_view text) {
+  constexpr size_t kMaxDigits = 15;  // so that each step of the sum below is exact
+  const wchar_t* c = text.data();
+  const wchar_t* const end = c + text.size();
+  while (c != end && (*c == L' ' || *c == L'\t')) ++c;
+  const bool negative = c != end && *c == L'-';
+  c += c != end && (*c == L'-' || *c == L'+');
+
+  const wchar_t* const digits = c;
+  double value = 0;
+  for (; c != end && *c >= L'0' && *c <= L'9'; ++c) value = value * 10 + (*c - L'0');
+  if (c == digits || static_cast<size_t>(c - digits) > kMaxDigits) return std::nullopt;
+  while (c != end && (*c == L' ' || *c == L'\t')) ++c;
+  if (c != end) return std::nullopt;
+  return negative ? 0 - value : value;  // zero has no sign
+}
+
 double ParseDecimal(std::wstring_view text) {
   text = Skip(text, kBlanks);
   const double sign = text.starts_with(L'-') ? -1 : 1;
