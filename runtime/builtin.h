@@ -12,6 +12,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 #include <type_traits>
 
 #include "core/context.h"
+#include "core/values/number_text.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/lent_value.h"
 #include "platform/bstr.h"
@@ -73,17 +75,31 @@ struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
   void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
 };
 
+// A text that holds a plain whole number converts alike on every path; false for any other text,
+// and for a number that T cannot hold.
+template <typename T>
+bool LoadWholeText(FastCell cell, T& value) {
+  std::wstring_view text;
+  if (!cell.GetText(text)) return false;
+  const std::optional<double> x = ParsePlainWhole(text);
+  using Limits = std::numeric_limits<T>;
+  if (!x || *x < Limits::lowest() || *x > Limits::max()) return false;
+  value = static_cast<T>(*x);
+  return true;
+}
+
 template <>
 struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {
   bool LoadDirectly(FastCell cell) {
+    if (!cell.IsWhole()) return LoadWholeText(cell, value);
     value = cell.Whole();
-    return cell.IsWhole() && value == cell.Whole();
+    return value == cell.Whole();
   }
 };
 
 template <>
 struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {
-  bool LoadDirectly(FastCell cell) { return cell.GetLong(value); }
+  bool LoadDirectly(FastCell cell) { return cell.GetLong(value) || LoadWholeText(cell, value); }
 };
 
 template <>
@@ -91,12 +107,13 @@ struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {
   bool LoadDirectly(FastCell cell) {
     double x;
     if (cell.Type() == VT_R4) return value = cell.Single(), true;
-    return cell.GetDouble(x) && std::fabs(x) <= FLT_MAX && (value = x, true);
+    if (!cell.GetDouble(x)) return LoadWholeText(cell, value);
+    return std::fabs(x) <= FLT_MAX && (value = x, true);
   }
 };
 template <>
 struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {
-  bool LoadDirectly(FastCell cell) { return cell.GetDouble(value); }
+  bool LoadDirectly(FastCell cell) { return cell.GetDouble(value) || LoadWholeText(cell, value); }
 };
 
 template <>

@@ -35,7 +35,25 @@ const char* const kValues[] = {
     "1E+300",   "3.5E+38",  "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
     "True",     "False",    "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
     "CDate(2)", "\"12\"",   "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#",
-    "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)"};
+    "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)",
+    "\" -7 \"", "\"&H10\""};
+
+// Texts that the conversions read: plain whole numbers, near and far from the limits of the types,
+// and texts that are numbers of other forms, or none.
+const char* const kWholeTexts[] = {"\"12\"",
+                                   "\" -7 \"",
+                                   "\"+32767\"",
+                                   "\"-32769\"",
+                                   "\"007\"",
+                                   "\"-0\"",
+                                   "\"2147483648\"",
+                                   "\"-2147483648\"",
+                                   "\"9\t\"",
+                                   "\"123456789012345\"",
+                                   "\"1234567890123456\""};
+const char* const kOtherTexts[] = {"\"1.5\"", "\"1E3\"", "\"&H10\"", "\"&O17\"",
+                                   "\"- 5\"", "\"5-\"",  "\"\"",     "\" \"",
+                                   "\"+\"",   "\"3 4\"", "\"1,5\"",  "\"$5\""};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
@@ -43,8 +61,8 @@ const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
 const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
 
 // The built-ins of one number that the fast loop calls where they are assigned.
-const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn", "Sqr",  "Sin",  "Cos",
-                                       "Tan", "Atn", "Exp", "Log", "CInt", "CLng", "CDbl"};
+const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn",  "Sqr",  "Sin",  "Cos",  "Tan",
+                                       "Atn", "Exp", "Log", "CInt", "CLng", "CDbl", "CSng", "Val"};
 
 const char* const kParameters[] = {"q", "qt", "qc"};
 
@@ -198,6 +216,12 @@ class Writer {
     return m_dice.OneIn(2) ? Place() : Value();
   }
 
+  // Often a text, which a conversion must read as the general path does.
+  std::string NumberOperand(const std::string& first) {
+    if (!m_dice.OneIn(3)) return first;
+    return m_dice.OneIn(2) ? m_dice.Pick(kWholeTexts) : m_dice.Pick(kOtherTexts);
+  }
+
   // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
   std::string Expression(const std::string& target) {
     const std::string first = m_dice.OneIn(3) ? target : Operand();
@@ -212,7 +236,7 @@ class Writer {
           return std::string(m_dice.OneIn(2) ? "UBound" : "LBound") + "(g" +
                  Letter(m_dice.Pick(kTypes)) + ")";
         }
-        return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + first + ")";
+        return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + NumberOperand(first) + ")";
       default:
         return first + " " + m_dice.Pick(kOperators) + " " + Operand();
     }
