@@ -69,12 +69,6 @@ struct ConvertedArgument : PlainArgument<T, Type> {
   }
 };
 
-// A Boolean is passed as an Integer.
-template <>
-struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
-  void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
-};
-
 // A text that holds a plain whole number converts alike on every path; false for any other text,
 // and for a number that T cannot hold.
 template <typename T>
@@ -88,36 +82,72 @@ bool LoadWholeText(FastCell cell, T& value) {
   return true;
 }
 
+// A Boolean or a number of a simple type other than Byte or Currency, as the general path takes it
+// for a Double.
+inline bool LoadNumber(FastCell cell, double& value) {
+  if (cell.IsWholeOrBoolean()) return value = cell.Whole(), true;
+  if (cell.Type() == VT_R4) return value = cell.Single(), true;
+  return (cell.Type() == VT_R8 || cell.Type() == VT_DATE) && (value = cell.Real(), true);
+}
+
+// Such a number or a text of a plain whole number.
+inline bool LoadDouble(FastCell cell, double& value) {
+  return LoadNumber(cell, value) || LoadWholeText(cell, value);
+}
+
+// Which the general path rounds to a Long, half away from zero.
+inline bool LoadLong(FastCell cell, int32_t& value) {
+  if (cell.IsWhole()) return value = cell.Whole(), true;
+  double x;
+  if (!LoadNumber(cell, x)) return LoadWholeText(cell, value);
+  const double moved = x + std::copysign(0.5, x);
+  if (!(moved > INT32_MIN - 1.0 && moved < INT32_MAX + 1.0)) return false;
+  value = static_cast<int32_t>(moved);
+  return true;
+}
+
 template <>
 struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {
   bool LoadDirectly(FastCell cell) {
-    if (!cell.IsWhole()) return LoadWholeText(cell, value);
-    value = cell.Whole();
-    return value == cell.Whole();
+    int32_t n;
+    return LoadLong(cell, n) && (value = n) == n;
+  }
+};
+
+// A Boolean is passed as an Integer.
+template <>
+struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
+  void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
+
+  bool LoadDirectly(FastCell cell) {
+    Argument<int16_t> integer;
+    return integer.LoadDirectly(cell) && (value = integer.value != 0, true);
   }
 };
 
 template <>
 struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {
-  bool LoadDirectly(FastCell cell) { return cell.GetLong(value) || LoadWholeText(cell, value); }
+  bool LoadDirectly(FastCell cell) { return LoadLong(cell, value); }
 };
 
 template <>
 struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {
   bool LoadDirectly(FastCell cell) {
     double x;
-    if (cell.Type() == VT_R4) return value = cell.Single(), true;
-    if (!cell.GetDouble(x)) return LoadWholeText(cell, value);
-    return std::fabs(x) <= FLT_MAX && (value = x, true);
+    return LoadDouble(cell, x) && std::fabs(x) <= FLT_MAX && (value = x, true);
   }
 };
 template <>
 struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {
-  bool LoadDirectly(FastCell cell) { return cell.GetDouble(value) || LoadWholeText(cell, value); }
+  bool LoadDirectly(FastCell cell) { return LoadDouble(cell, value); }
 };
 
 template <>
-struct Argument<OleDate> : ConvertedArgument<OleDate, VT_DATE, &Value::ToDate> {};
+struct Argument<OleDate> : ConvertedArgument<OleDate, VT_DATE, &Value::ToDate> {
+  bool LoadDirectly(FastCell cell) {
+    return LoadNumber(cell, value.value) && IsDay(value.value);  // a text may name a day
+  }
+};
 
 template <>
 struct Argument<Count> : PlainArgument<Count, VT_UINT> {
@@ -270,6 +300,8 @@ inline bool StoreDirectly(FastCell cell, const Value& value) {
              (!cell.IsVariant() && cell.PutDouble(value.fltVal));
     case VT_R8:
       return cell.PutDouble(value.dblVal);
+    case VT_DATE:
+      return cell.PutReal(VT_DATE, value.dblVal);
     case VT_BSTR:
       return cell.PutText(value.View());
     default:

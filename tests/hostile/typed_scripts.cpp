@@ -61,8 +61,9 @@ const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
 const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
 
 // The built-ins of one number that the fast loop calls where they are assigned.
-const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn",  "Sqr",  "Sin",  "Cos",  "Tan",
-                                       "Atn", "Exp", "Log", "CInt", "CLng", "CDbl", "CSng", "Val"};
+const char* const kNumberBuiltins[] = {"Abs",  "Int",  "Fix",  "Sgn", "Sqr",   "Sin",
+                                       "Cos",  "Tan",  "Atn",  "Exp", "Log",   "CInt",
+                                       "CLng", "CDbl", "CSng", "Val", "CBool", "CDate"};
 
 const char* const kParameters[] = {"q", "qt", "qc"};
 
