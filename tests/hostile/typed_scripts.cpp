@@ -295,11 +295,19 @@ class Writer {
       case 5:
         if (!m_onlyRecords && m_dice.OneIn(2)) return Append(indent);
         [[fallthrough]];
+      case 6:
+        return Convert(indent);
       default: {
         const std::string target = Place();
         return Assign(indent, target, Expression(target));
       }
     }
+  }
+
+  // A built-in of one number, often a conversion, of what any place holds.
+  void Convert(const std::string& indent) {
+    const std::string argument = NumberOperand(Place());
+    Assign(indent, Place(), std::string(m_dice.Pick(kNumberBuiltins)) + "(" + argument + ")");
   }
 
   // Its selector is often an element, whose value the Cases compare where it lies.
