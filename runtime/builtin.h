@@ -12,7 +12,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -69,19 +68,6 @@ struct ConvertedArgument : PlainArgument<T, Type> {
   }
 };
 
-// A text that holds a plain whole number converts alike on every path; false for any other text,
-// and for a number that T cannot hold.
-template <typename T>
-bool LoadWholeText(FastCell cell, T& value) {
-  std::wstring_view text;
-  if (!cell.GetText(text)) return false;
-  const std::optional<double> x = ParsePlainWhole(text);
-  using Limits = std::numeric_limits<T>;
-  if (!x || *x < Limits::lowest() || *x > Limits::max()) return false;
-  value = static_cast<T>(*x);
-  return true;
-}
-
 // A Boolean or a number of a simple type other than Byte or Currency, as the general path takes it
 // for a Double.
 inline bool LoadNumber(FastCell cell, double& value) {
@@ -90,17 +76,21 @@ inline bool LoadNumber(FastCell cell, double& value) {
   return (cell.Type() == VT_R8 || cell.Type() == VT_DATE) && (value = cell.Real(), true);
 }
 
-// Such a number or a text of a plain whole number.
+// Such a number or a text of a plain one, which converts alike on every path.
 inline bool LoadDouble(FastCell cell, double& value) {
-  return LoadNumber(cell, value) || LoadWholeText(cell, value);
+  if (LoadNumber(cell, value)) return true;
+  std::wstring_view text;
+  if (!cell.GetText(text)) return false;
+  const std::optional<double> x = ParsePlainNumber(text);
+  return x && (value = *x, true);
 }
 
 // Which the general path rounds to a Long, half away from zero.
 inline bool LoadLong(FastCell cell, int32_t& value) {
   if (cell.IsWhole()) return value = cell.Whole(), true;
   double x;
-  if (!LoadNumber(cell, x)) return LoadWholeText(cell, value);
-  const double moved = x + std::copysign(0.5, x);
+  if (!LoadDouble(cell, x)) return false;
+  const double moved = x < 0 ? x - 0.5 : x + 0.5;
   if (!(moved > INT32_MIN - 1.0 && moved < INT32_MAX + 1.0)) return false;
   value = static_cast<int32_t>(moved);
   return true;

@@ -38,22 +38,28 @@ const char* const kValues[] = {
     "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)",
     "\" -7 \"", "\"&H10\""};
 
-// Texts that the conversions read: plain whole numbers, near and far from the limits of the types,
-// and texts that are numbers of other forms, or none.
-const char* const kWholeTexts[] = {"\"12\"",
+// Texts that the conversions read: plain numbers, near and far from the limits of the types and
+// of the digits that a Double holds, and texts that are numbers of other forms, or none.
+const char* const kPlainTexts[] = {"\"12\"",
                                    "\" -7 \"",
                                    "\"+32767\"",
                                    "\"-32769\"",
                                    "\"007\"",
                                    "\"-0\"",
-                                   "\"2147483648\"",
-                                   "\"-2147483648\"",
                                    "\"9\t\"",
-                                   "\"123456789012345\"",
-                                   "\"1234567890123456\""};
-const char* const kOtherTexts[] = {"\"1.5\"", "\"1E3\"", "\"&H10\"", "\"&O17\"",
-                                   "\"- 5\"", "\"5-\"",  "\"\"",     "\" \"",
-                                   "\"+\"",   "\"3 4\"", "\"1,5\"",  "\"$5\""};
+                                   "\"1.5\"",
+                                   "\"-2.5\"",
+                                   "\".5\"",
+                                   "\"5.\"",
+                                   "\"0.1\"",
+                                   "\"-0.00\"",
+                                   "\"2147483647.5\"",
+                                   "\"-2147483648\"",
+                                   "\"123456789.012345\"",
+                                   "\"1234567890.123456\""};
+const char* const kOtherTexts[] = {"\"1E3\"", "\"&H10\"", "\"&O17\"", "\"- 5\"", "\"5-\"",
+                                   "\"\"",    "\" \"",    "\"+\"",    "\".\"",   "\"1..5\"",
+                                   "\"3 4\"", "\"1,5\"",  "\"$5\""};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
@@ -220,7 +226,7 @@ class Writer {
   // Often a text, which a conversion must read as the general path does.
   std::string NumberOperand(const std::string& first) {
     if (!m_dice.OneIn(3)) return first;
-    return m_dice.OneIn(2) ? m_dice.Pick(kWholeTexts) : m_dice.Pick(kOtherTexts);
+    return m_dice.OneIn(2) ? m_dice.Pick(kPlainTexts) : m_dice.Pick(kOtherTexts);
   }
 
   // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
