@@ -378,7 +378,8 @@ requires std::is_same_v<Leading, BuiltinCall> || std::is_same_v<Leading, Context
 // needs the general path. Its arguments are only those that need no conversion.
 template <auto Function, typename Result, typename Leading, typename... Params>
 struct ShortcutAdapter {
-  static bool Call(Arguments args, Variable& result, BuiltinState& state) noexcept {
+  [[gnu::flatten]] static bool Call(Arguments args, Variable& result,
+                                    BuiltinState& state) noexcept {
     return args.size() <= sizeof...(Params) && CallWith(args, result, state, kIndexes);
   }
 
