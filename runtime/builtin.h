@@ -76,13 +76,17 @@ inline bool LoadNumber(FastCell cell, double& value) {
   return (cell.Type() == VT_R8 || cell.Type() == VT_DATE) && (value = cell.Real(), true);
 }
 
-// Such a number or a text of a plain one, which converts alike on every path.
-inline bool LoadDouble(FastCell cell, double& value) {
-  if (LoadNumber(cell, value)) return true;
+// A text of a plain number, which converts alike on every path. Apart, so that what loads a
+// number stays small.
+[[gnu::noinline]] inline bool LoadNumberText(FastCell cell, double& value) {
   std::wstring_view text;
   if (!cell.GetText(text)) return false;
   const std::optional<double> x = ParsePlainNumber(text);
   return x && (value = *x, true);
+}
+
+inline bool LoadDouble(FastCell cell, double& value) {
+  return LoadNumber(cell, value) || LoadNumberText(cell, value);
 }
 
 // Which the general path rounds to a Long, half away from zero.
