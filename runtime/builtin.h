@@ -76,8 +76,8 @@ inline bool LoadNumber(FastCell cell, double& value) {
   return (cell.Type() == VT_R8 || cell.Type() == VT_DATE) && (value = cell.Real(), true);
 }
 
-// A text of a plain number, which converts alike on every path. Apart, so that what loads a
-// number stays small.
+// A text of a plain number, which converts alike on every path. Out of line, so that loading a
+// number stays small enough to be inlined.
 [[gnu::noinline]] inline bool LoadNumberText(FastCell cell, double& value) {
   std::wstring_view text;
   if (!cell.GetText(text)) return false;
@@ -85,11 +85,13 @@ inline bool LoadNumber(FastCell cell, double& value) {
   return x && (value = *x, true);
 }
 
+// Such a number, or a text of a plain one.
 inline bool LoadDouble(FastCell cell, double& value) {
   return LoadNumber(cell, value) || LoadNumberText(cell, value);
 }
 
-// Which the general path rounds to a Long, half away from zero.
+// Either, rounded to a Long as the general path rounds it, halves away from zero; false where it
+// overflows.
 inline bool LoadLong(FastCell cell, int32_t& value) {
   if (cell.IsWhole()) return value = cell.Whole(), true;
   double x;
@@ -379,7 +381,8 @@ requires std::is_same_v<Leading, BuiltinCall> || std::is_same_v<Leading, Context
 // A built-in's shortcut is a function of the same parameters that needs no Context, and so can
 // neither fail nor reach the script or the host; a first parameter of type BuiltinState& is the
 // state that the built-ins keep. It returns the value, or an empty std::optional where the call
-// needs the general path. Its arguments are only those that need no conversion.
+// needs the general path. Its arguments are only those that load without a Context: of the
+// parameters' types, or numbers and texts of plain numbers that every path converts alike.
 template <auto Function, typename Result, typename Leading, typename... Params>
 struct ShortcutAdapter {
   [[gnu::flatten]] static bool Call(Arguments args, Variable& result,
