@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "core/context.h"
+#include "core/values/number_text.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/lent_value.h"
 #include "platform/bstr.h"
@@ -67,40 +68,82 @@ struct ConvertedArgument : PlainArgument<T, Type> {
   }
 };
 
-// A Boolean is passed as an Integer.
-template <>
-struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
-  void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
-};
+// A Boolean or a number of a simple type other than Byte or Currency, as the general path takes it
+// for a Double.
+inline bool LoadNumber(FastCell cell, double& value) {
+  if (cell.IsWholeOrBoolean()) return value = cell.Whole(), true;
+  if (cell.Type() == VT_R4) return value = cell.Single(), true;
+  return (cell.Type() == VT_R8 || cell.Type() == VT_DATE) && (value = cell.Real(), true);
+}
+
+// A text of a plain number, which converts alike on every path. Out of line, so that loading a
+// number stays small enough to be inlined.
+[[gnu::noinline]] inline bool LoadNumberText(FastCell cell, double& value) {
+  std::wstring_view text;
+  if (!cell.GetText(text)) return false;
+  const std::optional<double> x = ParsePlainNumber(text);
+  return x && (value = *x, true);
+}
+
+// Such a number, or a text of a plain one.
+inline bool LoadDouble(FastCell cell, double& value) {
+  return LoadNumber(cell, value) || LoadNumberText(cell, value);
+}
+
+// Either, rounded to a Long as the general path rounds it, halves away from zero; false where it
+// overflows.
+inline bool LoadLong(FastCell cell, int32_t& value) {
+  if (cell.IsWhole()) return value = cell.Whole(), true;
+  double x;
+  if (!LoadDouble(cell, x)) return false;
+  const double moved = x < 0 ? x - 0.5 : x + 0.5;
+  if (!(moved > INT32_MIN - 1.0 && moved < INT32_MAX + 1.0)) return false;
+  value = static_cast<int32_t>(moved);
+  return true;
+}
 
 template <>
 struct Argument<int16_t> : ConvertedArgument<int16_t, VT_I2, &Value::ToInteger> {
   bool LoadDirectly(FastCell cell) {
-    value = cell.Whole();
-    return cell.IsWhole() && value == cell.Whole();
+    int32_t n;
+    return LoadLong(cell, n) && (value = n) == n;
+  }
+};
+
+// A Boolean is passed as an Integer.
+template <>
+struct Argument<bool> : PlainArgument<bool, VT_BOOL> {
+  void Load(BuiltinCall& call, size_t index) { value = call.args[index]->ToInteger(call.ctx); }
+
+  bool LoadDirectly(FastCell cell) {
+    Argument<int16_t> integer;
+    return integer.LoadDirectly(cell) && (value = integer.value != 0, true);
   }
 };
 
 template <>
 struct Argument<int32_t> : ConvertedArgument<int32_t, VT_I4, &Value::ToLong> {
-  bool LoadDirectly(FastCell cell) { return cell.GetLong(value); }
+  bool LoadDirectly(FastCell cell) { return LoadLong(cell, value); }
 };
 
 template <>
 struct Argument<float> : ConvertedArgument<float, VT_R4, &Value::ToSingle> {
   bool LoadDirectly(FastCell cell) {
     double x;
-    if (cell.Type() == VT_R4) return value = cell.Single(), true;
-    return cell.GetDouble(x) && std::fabs(x) <= FLT_MAX && (value = x, true);
+    return LoadDouble(cell, x) && std::fabs(x) <= FLT_MAX && (value = x, true);
   }
 };
 template <>
 struct Argument<double> : ConvertedArgument<double, VT_R8, &Value::ToDouble> {
-  bool LoadDirectly(FastCell cell) { return cell.GetDouble(value); }
+  bool LoadDirectly(FastCell cell) { return LoadDouble(cell, value); }
 };
 
 template <>
-struct Argument<OleDate> : ConvertedArgument<OleDate, VT_DATE, &Value::ToDate> {};
+struct Argument<OleDate> : ConvertedArgument<OleDate, VT_DATE, &Value::ToDate> {
+  bool LoadDirectly(FastCell cell) {
+    return LoadNumber(cell, value.value) && IsDay(value.value);  // a text may name a day
+  }
+};
 
 template <>
 struct Argument<Count> : PlainArgument<Count, VT_UINT> {
@@ -253,6 +296,8 @@ inline bool StoreDirectly(FastCell cell, const Value& value) {
              (!cell.IsVariant() && cell.PutDouble(value.fltVal));
     case VT_R8:
       return cell.PutDouble(value.dblVal);
+    case VT_DATE:
+      return cell.PutReal(VT_DATE, value.dblVal);
     case VT_BSTR:
       return cell.PutText(value.View());
     default:
@@ -336,10 +381,12 @@ requires std::is_same_v<Leading, BuiltinCall> || std::is_same_v<Leading, Context
 // A built-in's shortcut is a function of the same parameters that needs no Context, and so can
 // neither fail nor reach the script or the host; a first parameter of type BuiltinState& is the
 // state that the built-ins keep. It returns the value, or an empty std::optional where the call
-// needs the general path. Its arguments are only those that need no conversion.
+// needs the general path. Its arguments are only those that load without a Context: of the
+// parameters' types, or numbers and texts of plain numbers that every path converts alike.
 template <auto Function, typename Result, typename Leading, typename... Params>
 struct ShortcutAdapter {
-  static bool Call(Arguments args, Variable& result, BuiltinState& state) noexcept {
+  [[gnu::flatten]] static bool Call(Arguments args, Variable& result,
+                                    BuiltinState& state) noexcept {
     return args.size() <= sizeof...(Params) && CallWith(args, result, state, kIndexes);
   }
 

@@ -38,6 +38,7 @@ Whole Round(Context& ctx, double x) {
 }
 
 double TextToDouble(Context& ctx, std::wstring_view text) {
+  if (const std::optional<double> plain = ParsePlainNumber(text)) return *plain;
   if (!ctx.HasOption(TAL_OPTION_LENIENT_NUMBERS) && !IsNumericString(text)) {
     return Refuse<double>(ctx, RuntimeError::TypeMismatch);
   }

@@ -63,6 +63,39 @@ std::optional<int32_t> ParseRadixLiteral(std::wstring_view text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<double> ParsePlainNumber(std::wstring_view text) {
+  // The digits make a whole number below 2^53, and a power of ten up to 10^22 is exact too, so that
+  // one division rounds the quotient correctly, as reading the text digit by digit would.
+  constexpr int kMaxDigits = 15;
+  constexpr double kTens[kMaxDigits + 1] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const wchar_t* c = text.data();
+  const wchar_t* const end = c + text.size();
+  while (c != end && (*c == L' ' || *c == L'\t')) ++c;
+  const bool negative = c != end && *c == L'-';
+  c += c != end && (*c == L'-' || *c == L'+');
+
+  double digits = 0;
+  int count = 0;
+  int decimals = -1;  // before the point
+  for (; c != end; ++c) {
+    if (*c >= L'0' && *c <= L'9') {
+      digits = digits * 10 + (*c - L'0');
+      ++count;
+      decimals += decimals >= 0;
+    } else if (*c == L'.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > kMaxDigits) return std::nullopt;
+  while (c != end && (*c == L' ' || *c == L'\t')) ++c;
+  if (c != end) return std::nullopt;
+  const double value = decimals > 0 ? digits / kTens[decimals] : digits;
+  return negative ? 0 - value : value;  // zero has no sign
+}
+
 double ParseDecimal(std::wstring_view text) {
   text = Skip(text, kBlanks);
   const double sign = text.starts_with(L'-') ? -1 : 1;

@@ -16,6 +16,11 @@ bool IsNumericString(std::wstring_view text);
 // &H8000 to &HFFFF it is a negative Integer unless "&" follows.
 std::optional<int32_t> ParseRadixLiteral(std::wstring_view text);
 
+// The value of a text that holds a decimal number of at most 15 digits, a point among them allowed,
+// with blanks around it and a sign before it: a number that every way of reading reads alike. None
+// for any other.
+std::optional<double> ParsePlainNumber(std::wstring_view text);
+
 // The decimal number, exponent allowed, with which the text begins; 0 when there is none.
 double ParseDecimal(std::wstring_view text);
 

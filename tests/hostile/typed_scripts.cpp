@@ -35,7 +35,31 @@ const char* const kValues[] = {
     "1E+300",   "3.5E+38",  "CSng(1.5)",  "CDbl(0.1)", "CInt(9)",  "CLng(-70000)",
     "True",     "False",    "Empty",      "Null",      "CVar(7)",  "#1/2/2003#",
     "CDate(2)", "\"12\"",   "\"abc\"",    "\"\"",      "CBool(5)", "#12/31/9999#",
-    "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)"};
+    "\"ABC\"",  "\"abcd\"", "\"b\"",      "Rnd",       "Rnd(0)",   "Rnd(-2)",
+    "\" -7 \"", "\"&H10\""};
+
+// Texts that the conversions read: plain numbers, near and far from the limits of the types and
+// of the digits that a Double holds, and texts that are numbers of other forms, or none.
+const char* const kPlainTexts[] = {"\"12\"",
+                                   "\" -7 \"",
+                                   "\"+32767\"",
+                                   "\"-32769\"",
+                                   "\"007\"",
+                                   "\"-0\"",
+                                   "\"9\t\"",
+                                   "\"1.5\"",
+                                   "\"-2.5\"",
+                                   "\".5\"",
+                                   "\"5.\"",
+                                   "\"0.1\"",
+                                   "\"-0.00\"",
+                                   "\"2147483647.5\"",
+                                   "\"-2147483648\"",
+                                   "\"123456789.012345\"",
+                                   "\"1234567890.123456\""};
+const char* const kOtherTexts[] = {"\"1E3\"", "\"&H10\"", "\"&O17\"", "\"- 5\"", "\"5-\"",
+                                   "\"\"",    "\" \"",    "\"+\"",    "\".\"",   "\"1..5\"",
+                                   "\"3 4\"", "\"1,5\"",  "\"$5\""};
 
 const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
                                   "=", "<", "<>", ">", "&",   "+",   "*"};
@@ -43,8 +67,9 @@ const char* const kOperators[] = {"+", "-", "*",  "/", "Mod", "And", "Or",
 const char* const kComparisons[] = {"=", "<", "<>", ">", "<=", ">="};
 
 // The built-ins of one number that the fast loop calls where they are assigned.
-const char* const kNumberBuiltins[] = {"Abs", "Int", "Fix", "Sgn", "Sqr",  "Sin",  "Cos",
-                                       "Tan", "Atn", "Exp", "Log", "CInt", "CLng", "CDbl"};
+const char* const kNumberBuiltins[] = {"Abs",  "Int",  "Fix",  "Sgn", "Sqr",   "Sin",
+                                       "Cos",  "Tan",  "Atn",  "Exp", "Log",   "CInt",
+                                       "CLng", "CDbl", "CSng", "Val", "CBool", "CDate"};
 
 const char* const kParameters[] = {"q", "qt", "qc"};
 
@@ -198,6 +223,12 @@ class Writer {
     return m_dice.OneIn(2) ? Place() : Value();
   }
 
+  // Often a text, which a conversion must read as the general path does.
+  std::string NumberOperand(const std::string& first) {
+    if (!m_dice.OneIn(3)) return first;
+    return m_dice.OneIn(2) ? m_dice.Pick(kPlainTexts) : m_dice.Pick(kOtherTexts);
+  }
+
   // Often of the place itself, as in x = x + 1, which the fast loop takes in one step.
   std::string Expression(const std::string& target) {
     const std::string first = m_dice.OneIn(3) ? target : Operand();
@@ -212,7 +243,7 @@ class Writer {
           return std::string(m_dice.OneIn(2) ? "UBound" : "LBound") + "(g" +
                  Letter(m_dice.Pick(kTypes)) + ")";
         }
-        return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + first + ")";
+        return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + NumberOperand(first) + ")";
       default:
         return first + " " + m_dice.Pick(kOperators) + " " + Operand();
     }
@@ -286,11 +317,19 @@ class Writer {
       case 5:
         if (!m_onlyRecords && m_dice.OneIn(2)) return Append(indent);
         [[fallthrough]];
+      case 6:
+        return Convert(indent);
       default: {
         const std::string target = Place();
         return Assign(indent, target, Expression(target));
       }
     }
+  }
+
+  // A built-in of one number, often a conversion, of what any place holds.
+  void Convert(const std::string& indent) {
+    const std::string argument = NumberOperand(Place());
+    Assign(indent, Place(), std::string(m_dice.Pick(kNumberBuiltins)) + "(" + argument + ")");
   }
 
   // Its selector is often an element, whose value the Cases compare where it lies.
