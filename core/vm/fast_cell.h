@@ -115,9 +115,11 @@ class FastCell {
   bool PutSimple(VARTYPE type, int64_t bits) const {
     if ((type | 1) == VT_I4 || type == VT_BOOL) return PutWhole(type, static_cast<int32_t>(bits));
     if (type == VT_R8) return PutDouble(std::bit_cast<double>(bits));
-    if (!IsSimpleType(type) || !Becomes(type)) return false;
-    m_cell->cyVal = bits;
-    return true;
+    if (!IsSimpleType(type)) return false;
+    if (Becomes(type)) return m_cell->cyVal = bits, true;
+    // A Single widens into a Double without loss.
+    const float single = std::bit_cast<float>(static_cast<int32_t>(bits));
+    return type == VT_R4 && Type() == VT_R8 && (m_cell->dblVal = single, true);
   }
 
   // Makes a parameter that holds nothing stand for its argument, which may be a part, or a record
