@@ -23,6 +23,13 @@ SAFEARRAYBOUND BoundsOfDimension(Context& ctx, const Value& array, int dimension
 
 int32_t Upper(const SAFEARRAYBOUND& bounds) { return bounds.lLbound + bounds.cElements - 1; }
 
+// The bounds of the first dimension of the one argument's own array; null for anything else.
+const SAFEARRAYBOUND* FirstBoundsInCell(Arguments args) {
+  if (args.size() != 1) return nullptr;
+  const SAFEARRAY* array = FastCell(*args[0]).OwnArray();
+  return array && array->cDims > 0 ? &BoundsOf(*array, 1) : nullptr;
+}
+
 HRESULT Dimension(Variable& cell, SAFEARRAYBOUND bounds, bool preserve) {
   SAFEARRAY** array = cell.ArraySlot();
   if (!array) return DISP_E_TYPEMISMATCH;
@@ -63,6 +70,18 @@ std::optional<int32_t> LowerBound(const Value& array, int16_t dimension) {
 std::optional<int32_t> UpperBound(const Value& array, int16_t dimension) {
   const SAFEARRAYBOUND* bounds = BoundsIfAny(array, dimension);
   return bounds ? std::optional(Upper(*bounds)) : std::nullopt;
+}
+
+bool LowerBoundShortcut(Arguments args, Variable& result, BuiltinState& state) noexcept {
+  const SAFEARRAYBOUND* bounds = FirstBoundsInCell(args);
+  if (!bounds) return kShortcut<LowerBound>(args, result, state);
+  return FastCell(result).PutWhole(VT_I4, bounds->lLbound);
+}
+
+bool UpperBoundShortcut(Arguments args, Variable& result, BuiltinState& state) noexcept {
+  const SAFEARRAYBOUND* bounds = FirstBoundsInCell(args);
+  if (!bounds) return kShortcut<UpperBound>(args, result, state);
+  return FastCell(result).PutWhole(VT_I4, Upper(*bounds));
 }
 
 void Erase(Context& ctx, const Value& array) {

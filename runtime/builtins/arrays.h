@@ -16,6 +16,11 @@ int32_t UBound(Context& ctx, const Value& array, int16_t dimension);
 std::optional<int32_t> LowerBound(const Value& array, int16_t dimension);
 std::optional<int32_t> UpperBound(const Value& array, int16_t dimension);
 
+// The shortcuts of the two, which find the bounds of an array that lies in its own cell without
+// reading the cell as a value, as a loop that asks for them each round wants.
+bool LowerBoundShortcut(Arguments args, Variable& result, BuiltinState& state) noexcept;
+bool UpperBoundShortcut(Arguments args, Variable& result, BuiltinState& state) noexcept;
+
 void Erase(Context& ctx, const Value& array);
 
 // `bound` is the lower one when a fourth argument gives the upper.
