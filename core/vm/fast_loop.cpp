@@ -170,14 +170,16 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 }
 
 // The shortcuts that work on a, b and d alone, as cases of a switch that has `done`, `holds` and
-// `next`: the loop runs them, and so does a step whose fields have lent it their numbers. A list
-// rather than a function, for the loop must stay one flat switch: a second one, or a call, behind
-// its default costs every step (doubles and compound ran a quarter slower so). An And or Or fed
-// by a comparison jumps as d And True is d, d And False 0, d Or False d and d Or True -1.
+// `taken`, which sends the step to its target: the loop runs them, and so does a step whose fields
+// have lent it their numbers. A list rather than a function, for the loop must stay one flat
+// switch: a second one, or a call, behind its default costs every step (doubles and compound ran a
+// quarter slower so). An And or Or fed by a comparison jumps as d And True is d, d And False 0,
+// d Or False d and d Or True -1. The loop picks its next step after the switch, which spares it
+// one value to keep through the cases.
 #define TALMIC_OPERAND_SHORTCUTS(step)                                         \
   case Shortcut::JumpIfFalse:                                                  \
     done = a.IsWholeOrBoolean();                                               \
-    if (a.Whole() == 0) next = (step).pTarget;                                 \
+    taken = a.Whole() == -int32_t{(step).bNegates};                            \
     break;                                                                     \
   case Shortcut::Add:                                                          \
     done = Arithmetic(a, b, d, std::plus());                                   \
@@ -211,15 +213,15 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     break;                                                                     \
   case Shortcut::CompareAndJump:                                               \
     done = Compare(a, b, (step).orders, holds);                                \
-    if (!holds) next = (step).pTarget;                                         \
+    taken = !holds;                                                            \
     break;                                                                     \
   case Shortcut::CompareAndAlsoJump:                                           \
     done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
-    if (!holds || d.Whole() == 0) next = (step).pTarget;                       \
+    taken = !holds || d.Whole() == 0;                                          \
     break;                                                                     \
   case Shortcut::CompareOrElseJump:                                            \
     done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
-    if (!holds && d.Whole() == 0) next = (step).pTarget;                       \
+    taken = !holds && d.Whole() == 0;                                          \
     break;                                                                     \
   case Shortcut::LoadElement:                                                  \
     done = Load(BaseType(a.Type()), ElementOf((step), frame, a, b), d);        \
@@ -489,7 +491,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
   bool holds = false;
-  const Step* next = step.pNext;
+  bool taken = false;  // the step goes to its target
   switch (step.shortcut) {
     case Shortcut::Move:
       done = d.Put(a);
@@ -500,7 +502,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   }
   if (!done) return nullptr;
   if (written) FastCell::Repay(*written);
-  return next;
+  return taken ? step.pTarget : step.pNext;
 }
 
 // Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for parts,
@@ -638,7 +640,7 @@ template <Polling kPolling>
     bool done = false;
     bool holds = false;
     bool yields = false;  // although it does not go back
-    const Step* next = step->pNext;
+    bool taken = false;   // the step goes to its target
     switch (step->shortcut) {
       case Shortcut::None:
         break;
@@ -654,12 +656,12 @@ template <Polling kPolling>
         TALMIC_OPERAND_SHORTCUTS(*step)
       case Shortcut::Next:
         done = yields = Count(a, b, 1, a.Type(), holds);
-        if (holds) next = step->pTarget;
+        taken = holds;
         break;
       case Shortcut::NextStep: {
         const bool widens = a.Type() == VT_I4 || d.Type() == VT_I4 || a.IsVariant();
         done = yields = d.IsWhole() && Count(a, b, d.Whole(), widens ? VT_I4 : VT_I2, holds);
-        if (holds) next = step->pTarget;
+        taken = holds;
         break;
       }
       case Shortcut::Call:
@@ -667,7 +669,7 @@ template <Polling kPolling>
           done = yields = true;
           frame = callee;
         }
-        next = step->pTarget;
+        taken = true;
         break;
       case Shortcut::CallBuiltin:
         done = CallBuiltin(*step->pArguments, frame, d, builtins);
@@ -677,12 +679,12 @@ template <Polling kPolling>
           done = true;
           frame = run.Top().pFrame;
           step = call;
-          next = call->pNext;
         }
         break;
       default:
         __builtin_unreachable();
     }
+    const Step* next = taken ? step->pTarget : step->pNext;
     if (!done) [[unlikely]] {
       next = BaseType(a.Type()) == VT_BSTR ? StepOnTexts(*step, frame, a, b, d)
                                            : StepAfterMiss(*step, frame, a, b, d, run.loans);

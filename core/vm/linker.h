@@ -89,6 +89,7 @@ struct Step {
   bool bIndirect = false;         // either, so that a step with neither asks but once
   uint8_t orders = 0;             // for which a comparison holds
   bool bFeedsComparison = false;  // a load: the next step alone reads the element, to compare it
+  bool bNegates = false;          // a jump that takes in the Not before it: it jumps where a is -1
   Operand a;
   Operand b;
   Operand d;  // where the shortcut's value goes

@@ -171,6 +171,11 @@ class Planner {
   Shortcut ChooseForOperator(Step& step) {
     const Shortcut shortcut = ShortcutOfOperator(step.op);
     if (shortcut == Shortcut::None) return shortcut;
+    // Not x is False, 0, where x is -1, and x must be a whole number or a Boolean for either.
+    if (shortcut == Shortcut::Not && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
+      step.bNegates = true;
+      return Branch(step, Shortcut::JumpIfFalse, m_ip + 2, m_code[m_ip + 1].c);
+    }
     step.orders = OrdersOf(step.op);
     if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
       return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);

@@ -251,9 +251,12 @@ class Writer {
 
   void Statement(const std::string& indent) {
     switch (m_dice.Below(14)) {
-      case 0:
-        Line(indent + "If " + Comparison() + " Then n = n + 1");
+      case 0: {
+        // A Not that the If tests is taken in by the jump.
+        const std::string test = m_dice.OneIn(3) ? "Not (" + Operand() + ")" : Comparison();
+        Line(indent + "If " + test + " Then n = n + 1");
         return Show(indent, "n");
+      }
       case 1: {
         const std::string logic = m_dice.OneIn(2) ? " And " : " Or ";
         Line(indent + "If " + Comparison() + logic + Comparison() + " Then n = n + 1");
