@@ -31,6 +31,27 @@ bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
   return a.GetDouble(x) && b.GetDouble(y) && d.PutDouble(op(x, y));
 }
 
+// Add, Subtract or Multiply.
+bool ArithmeticOf(Shortcut shortcut, FastCell a, FastCell b, FastCell d) {
+  switch (shortcut) {
+    case Shortcut::Add:
+      return Arithmetic(a, b, d, std::plus());
+    case Shortcut::Subtract:
+      return Arithmetic(a, b, d, std::minus());
+    default:
+      return Arithmetic(a, b, d, std::multiplies());
+  }
+}
+
+// The second of a pair misses as it would alone, after the first has left its value.
+bool ArithmeticPair(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d) {
+  const FastCell value = step.c.In(frame);
+  const FastCell other = step.e.In(frame);
+  if (!ArithmeticOf(step.pair[0], a, b, value)) return false;
+  return ArithmeticOf(step.pair[1], step.bValueFirst ? value : other,
+                      step.bValueFirst ? other : value, d);
+}
+
 bool Divide(FastCell a, FastCell b, FastCell d) {
   double x, y;
   return a.GetDouble(x) && b.GetDouble(y) && y != 0 && d.PutDouble(x / y);
@@ -652,6 +673,9 @@ template <Polling kPolling>
         break;
       case Shortcut::Clear:
         done = a.Clear();
+        break;
+      case Shortcut::ArithmeticPair:
+        done = ArithmeticPair(*step, frame, a, b, d);
         break;
         TALMIC_OPERAND_SHORTCUTS(*step)
       case Shortcut::Next:

@@ -87,23 +87,26 @@ class Planner {
     return &to;
   }
 
-  // True when the next instruction is `op` and the only reader of what this one leaves in c.
-  bool FeedsNext(Opcode op) const {
-    const Step& next = m_steps[m_ip + 1];
-    const uint16_t result = m_code[m_ip].c;
-    return next.op == op && next.pRoutine == m_steps[m_ip].pRoutine &&
-           m_code[m_ip + 1].a == result && m_uses.readOnce[result];
+  // True when the instruction after the one at `ip` is `op` and the only reader of what that one
+  // leaves in c.
+  bool FeedsNext(Opcode op, size_t ip) const {
+    const Step& next = m_steps[ip + 1];
+    const uint16_t result = m_code[ip].c;
+    return next.op == op && next.pRoutine == m_steps[ip].pRoutine && m_code[ip + 1].a == result &&
+           m_uses.readOnce[result];
   }
+  bool FeedsNext(Opcode op) const { return FeedsNext(op, m_ip); }
 
-  // True when the next instruction is a comparison and the only reader of what this one leaves
-  // in c, as one of its two operands, and nothing lies between.
-  bool FeedsComparison() const {
+  // True when the next instruction is the only reader of what this one leaves in c, as one of its
+  // two operands, and nothing lies between.
+  bool FeedsOneOperand() const {
     const Step& next = m_steps[m_ip + 1];
     const uint16_t result = m_code[m_ip].c;
-    return OrdersOf(next.op) && next.pRoutine == m_steps[m_ip].pRoutine &&
-           m_uses.readOnce[result] &&
+    return next.pRoutine == m_steps[m_ip].pRoutine && m_uses.readOnce[result] &&
            (m_code[m_ip + 1].a == result) != (m_code[m_ip + 1].b == result);
   }
+
+  bool FeedsComparison() const { return OrdersOf(m_steps[m_ip + 1].op) && FeedsOneOperand(); }
 
   // A value that is only moved on goes straight to where it ends up.
   Shortcut Produce(Step& step, Shortcut shortcut) {
@@ -189,7 +192,32 @@ class Planner {
           logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
       return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
     }
+    if (IsPairable(shortcut)) return ChoosePair(step, shortcut);
     return Produce(step, shortcut);
+  }
+
+  static bool IsPairable(Shortcut shortcut) {
+    return shortcut == Shortcut::Add || shortcut == Shortcut::Subtract ||
+           shortcut == Shortcut::Multiply;
+  }
+
+  // An Add, a Subtract or a Multiply whose value the next of them alone reads, as in x * y + z,
+  // runs with it in one step, which leaves its value in c as it would. Steps of parameters and
+  // fields take the way of each.
+  Shortcut ChoosePair(Step& step, Shortcut first) {
+    const Step& next = m_steps[m_ip + 1];
+    const Shortcut second = ShortcutOfOperator(next.op);
+    const bool direct = !step.bHasAlias && !step.bHasField && !next.bHasAlias && !next.bHasField;
+    if (!IsPairable(second) || !direct || !FeedsOneOperand()) return Produce(step, first);
+
+    const Step& move = m_steps[m_ip + 2];
+    const bool moves = FeedsNext(OP_MOVE, m_ip + 1) && !move.bHasAlias && !move.bHasField;
+    step.bValueFirst = m_code[m_ip + 1].a == m_code[m_ip].c;
+    step.pair = {first, second};
+    step.e = step.bValueFirst ? next.b : next.a;
+    step.d = moves ? move.c : next.c;
+    step.pNext = Land(m_ip + 2 + moves);
+    return Shortcut::ArithmeticPair;
   }
 
   // True when the next instruction is an And or an Or that alone reads this one's value, and the

@@ -213,8 +213,13 @@ class Writer {
                  Letter(m_dice.Pick(kTypes)) + ")";
         }
         return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + first + ")";
-      default:
-        return first + " " + m_dice.Pick(kOperators) + " " + Operand();
+      default: {
+        // Often of three, as in x * y + z, whose first two the fast loop takes in with the third.
+        std::string expression = first + " " + m_dice.Pick(kOperators) + " " + Operand();
+        if (m_dice.OneIn(3))
+          expression += " " + std::string(m_dice.Pick(kOperators)) + " " + Operand();
+        return expression;
+      }
     }
   }
 
