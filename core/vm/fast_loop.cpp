@@ -133,6 +133,8 @@ FieldUse FieldUseOf(Shortcut shortcut) {
     case Shortcut::CompareAndJump:
     case Shortcut::CompareAndAlsoJump:
     case Shortcut::CompareOrElseJump:
+    case Shortcut::JumpOnAnd:
+    case Shortcut::JumpOnOr:
     case Shortcut::BindElement:
     case Shortcut::StoreElement:  // d is the value stored
       return FieldUse::Reads;
@@ -243,6 +245,14 @@ bool Store(VARTYPE type, void* element, FastCell value) {
   case Shortcut::CompareOrElseJump:                                            \
     done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
     taken = !holds && d.Whole() == 0;                                          \
+    break;                                                                     \
+  case Shortcut::JumpOnAnd:                                                    \
+    done = a.IsWholeOrBoolean() && b.IsWholeOrBoolean();                       \
+    taken = (a.Whole() & b.Whole()) == -int32_t{(step).bNegates};              \
+    break;                                                                     \
+  case Shortcut::JumpOnOr:                                                     \
+    done = a.IsWholeOrBoolean() && b.IsWholeOrBoolean();                       \
+    taken = (a.Whole() | b.Whole()) == -int32_t{(step).bNegates};              \
     break;                                                                     \
   case Shortcut::LoadElement:                                                  \
     done = Load(BaseType(a.Type()), ElementOf((step), frame, a, b), d);        \

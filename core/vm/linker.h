@@ -67,6 +67,8 @@ enum class Shortcut : uint8_t {
   CompareAndJump,
   CompareAndAlsoJump,  // with the And that takes it, and the jump that takes that
   CompareOrElseJump,   // the same with Or
+  JumpOnAnd,           // an And, and the conditional jump that alone takes what it gives
+  JumpOnOr,
   Next,
   NextStep,
   LoadElement,
@@ -92,7 +94,7 @@ struct Step {
   bool bIndirect = false;          // either, so that a step with neither asks but once
   uint8_t orders = 0;              // for which a comparison holds
   bool bFeedsComparison = false;   // a load: the next step alone reads the element, to compare it
-  bool bNegates = false;           // a jump that takes in the Not before it: it jumps where a is -1
+  bool bNegates = false;           // a jump that takes in a Not before it: it jumps on -1, not 0
   bool bValueFirst = false;        // a pair: the first's value is the second's left operand
   std::array<Shortcut, 2> pair{};  // a pair: the two shortcuts
   Operand a;

@@ -97,6 +97,17 @@ class Planner {
   }
   bool FeedsNext(Opcode op) const { return FeedsNext(op, m_ip); }
 
+  // The conditional jump that alone takes what this instruction leaves in c, through a move and a
+  // Not at the most, or 0. `negates` tells the Not.
+  size_t JumpFed(bool& negates) const {
+    size_t ip = m_ip;
+    if (FeedsNext(OP_MOVE, ip)) ++ip;
+    negates = FeedsNext(OP_NOT, ip);
+    ip += negates;
+    const bool jumps = FeedsNext(OP_JUMP_IF_FALSE, ip) || FeedsNext(OP_LOOP_IF_FALSE, ip);
+    return jumps ? ip + 1 : 0;
+  }
+
   // True when the next instruction is the only reader of what this one leaves in c, as one of its
   // two operands, and nothing lies between.
   bool FeedsOneOperand() const {
@@ -174,14 +185,27 @@ class Planner {
   Shortcut ChooseForOperator(Step& step) {
     const Shortcut shortcut = ShortcutOfOperator(step.op);
     if (shortcut == Shortcut::None) return shortcut;
-    // Not x is False, 0, where x is -1, and x must be a whole number or a Boolean for either.
-    if (shortcut == Shortcut::Not && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
-      step.bNegates = true;
-      return Branch(step, Shortcut::JumpIfFalse, m_ip + 2, m_code[m_ip + 1].c);
-    }
     step.orders = OrdersOf(step.op);
-    if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
-      return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);
+    bool negates = false;
+    if (const size_t jump = JumpFed(negates)) {
+      const size_t next = jump + 1;
+      const size_t target = m_code[jump].c;
+      // Not x is False, 0, where x is -1, and x must be a whole number or a Boolean for either.
+      if (shortcut == Shortcut::Not && !negates) {
+        step.bNegates = true;
+        return Branch(step, Shortcut::JumpIfFalse, next, target);
+      }
+      if (shortcut == Shortcut::And || shortcut == Shortcut::Or) {
+        step.bNegates = negates;
+        return Branch(step, shortcut == Shortcut::And ? Shortcut::JumpOnAnd : Shortcut::JumpOnOr,
+                      next, target);
+      }
+      // The fast loop compares neither Null nor a number that is none, so that a comparison and
+      // its Not hold for the other orders.
+      if (step.orders) {
+        if (negates) step.orders ^= kLess | kEqual | kGreater | kUnordered;
+        return Branch(step, Shortcut::CompareAndJump, next, target);
+      }
     }
     if (step.orders && FeedsLogicThenJump()) {
       const Step& logic = m_steps[m_ip + 1];

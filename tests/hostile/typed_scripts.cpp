@@ -257,8 +257,20 @@ class Writer {
   void Statement(const std::string& indent) {
     switch (m_dice.Below(14)) {
       case 0: {
-        // A Not that the If tests is taken in by the jump.
-        const std::string test = m_dice.OneIn(3) ? "Not (" + Operand() + ")" : Comparison();
+        // A Not, an And or an Or that the If tests is taken in by the jump.
+        std::string test = Comparison();
+        switch (m_dice.Below(5)) {
+          case 0:
+            test = "Not (" + Operand() + ")";
+            break;
+          case 1:
+            test = "Not (" + test + ")";
+            break;
+          case 2:
+            test = Operand() + (m_dice.OneIn(2) ? " And " : " Or ") + Operand();
+            if (m_dice.OneIn(2)) test = "Not (" + test + ")";
+            break;
+        }
         Line(indent + "If " + test + " Then n = n + 1");
         return Show(indent, "n");
       }
