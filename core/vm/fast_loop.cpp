@@ -86,6 +86,16 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   return order != kUnordered;
 }
 
+// The comparison's Boolean, and a whole number or a Boolean, as Bitwise() takes them.
+bool CompareThenLogic(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d) {
+  const FastCell other = step.e.In(frame);
+  bool holds = false;
+  if (!other.IsWholeOrBoolean() || !Compare(a, b, step.orders, holds)) return false;
+  const int32_t value = -holds;
+  const int32_t n = step.pair[1] == Shortcut::And ? value & other.Whole() : value | other.Whole();
+  return d.PutWhole(other.Type() == VT_BOOL ? VT_BOOL : VT_I4, n);
+}
+
 // Where a comparison of two numbers leads, or null as above.
 const Step* JumpOnOrder(const Step& step, double x, double y) {
   const Order order = OrderOf(x, y);
@@ -686,6 +696,9 @@ template <Polling kPolling>
         break;
       case Shortcut::ArithmeticPair:
         done = ArithmeticPair(*step, frame, a, b, d);
+        break;
+      case Shortcut::CompareThenLogic:
+        done = CompareThenLogic(*step, frame, a, b, d);
         break;
         TALMIC_OPERAND_SHORTCUTS(*step)
       case Shortcut::Next:

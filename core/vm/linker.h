@@ -67,6 +67,7 @@ enum class Shortcut : uint8_t {
   CompareAndJump,
   CompareAndAlsoJump,  // with the And that takes it, and the jump that takes that
   CompareOrElseJump,   // the same with Or
+  CompareThenLogic,    // with the And or the Or that alone reads its value
   JumpOnAnd,           // an And, and the conditional jump that alone takes what it gives
   JumpOnOr,
   Next,
@@ -84,6 +85,7 @@ enum class Shortcut : uint8_t {
 //   built-in call  a, b, c and d: what takes the value
 //   comparison     d: the other operand of an And or Or that the comparison feeds
 //   pair           c: the first's value; e: the second's other operand; d: the second's value
+//   comparison and logic  e: the And's or the Or's other operand; d: its value
 //   element        a: the array; b: the first subscript; c: the value or the destination
 //   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
 struct Step {
@@ -96,7 +98,7 @@ struct Step {
   bool bFeedsComparison = false;   // a load: the next step alone reads the element, to compare it
   bool bNegates = false;           // a jump that takes in a Not before it: it jumps on -1, not 0
   bool bValueFirst = false;        // a pair: the first's value is the second's left operand
-  std::array<Shortcut, 2> pair{};  // a pair: the two shortcuts
+  std::array<Shortcut, 2> pair{};  // a pair, or a comparison and logic: the two shortcuts
   Operand a;
   Operand b;
   Operand d;  // where the shortcut's value goes

@@ -216,8 +216,26 @@ class Planner {
           logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
       return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
     }
+    if (step.orders) return ChooseLogicAfter(step);
     if (IsPairable(shortcut)) return ChoosePair(step, shortcut);
     return Produce(step, shortcut);
+  }
+
+  // A comparison whose value an And or an Or alone reads, as in a = b And c > 0, runs with it in
+  // one step. Steps of parameters and fields take the way of each.
+  Shortcut ChooseLogicAfter(Step& step) {
+    const Step& logic = m_steps[m_ip + 1];
+    const bool direct = !step.bHasAlias && !step.bHasField && !logic.bHasAlias && !logic.bHasField;
+    const bool isLogic = logic.op == OP_AND || logic.op == OP_OR;
+    if (!isLogic || !direct || !FeedsOneOperand()) return Produce(step, Shortcut::Compare);
+
+    const Step& move = m_steps[m_ip + 2];
+    const bool moves = FeedsNext(OP_MOVE, m_ip + 1) && !move.bHasAlias && !move.bHasField;
+    step.pair = {Shortcut::Compare, ShortcutOfOperator(logic.op)};
+    step.e = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
+    step.d = moves ? move.c : logic.c;
+    step.pNext = Land(m_ip + 2 + moves);
+    return Shortcut::CompareThenLogic;
   }
 
   static bool IsPairable(Shortcut shortcut) {
