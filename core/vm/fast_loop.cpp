@@ -2,12 +2,12 @@
 // instruction, with the results of instructions.cpp, and leaves anything else untouched: a miss
 // simply ends the loop at that step.
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <functional>
 
 #include "core/values/array.h"
-#include "core/vm/argument_cells.h"
 #include "core/vm/executor.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/fast_elements.h"
@@ -575,7 +575,11 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 
 [[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d,
                                    BuiltinState& state) {
-  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell(), state);
+  std::array<Variable*, kMaxShortcutArguments> cells;
+  const size_t count = list.operands.size();
+  if (count > cells.size()) return false;
+  for (size_t i = 0; i < count; ++i) cells[i] = &list.operands[i].In(frame).Resolve();
+  return list.pCallee->pfnShortcut({cells.data(), count}, d.Cell(), state);
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;

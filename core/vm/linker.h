@@ -80,6 +80,9 @@ enum class Shortcut : uint8_t {
   Return,
 };
 
+// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
+constexpr size_t kMaxShortcutArguments = 3;
+
 // The operands are those of the instruction, except:
 //   call           a: the object of a member; c: what takes the value, if bTakesValue
 //   built-in call  a, b, c and d: what takes the value

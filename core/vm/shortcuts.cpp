@@ -8,9 +8,6 @@
 namespace talmic {
 namespace {
 
-// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
-constexpr size_t kMaxShortcutArguments = 3;
-
 Shortcut ShortcutOfOperator(Opcode op) {
   switch (op) {
     case OP_ADD:
