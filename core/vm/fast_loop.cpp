@@ -2,12 +2,12 @@
 // instruction, with the results of instructions.cpp, and leaves anything else untouched: a miss
 // simply ends the loop at that step.
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <functional>
 
 #include "core/values/array.h"
-#include "core/vm/argument_cells.h"
 #include "core/vm/executor.h"
 #include "core/vm/fast_cell.h"
 #include "core/vm/fast_elements.h"
@@ -29,6 +29,27 @@ bool Arithmetic(FastCell a, FastCell b, FastCell d, Op op) {
   }
   double x, y;
   return a.GetDouble(x) && b.GetDouble(y) && d.PutDouble(op(x, y));
+}
+
+// Add, Subtract or Multiply.
+bool ArithmeticOf(Shortcut shortcut, FastCell a, FastCell b, FastCell d) {
+  switch (shortcut) {
+    case Shortcut::Add:
+      return Arithmetic(a, b, d, std::plus());
+    case Shortcut::Subtract:
+      return Arithmetic(a, b, d, std::minus());
+    default:
+      return Arithmetic(a, b, d, std::multiplies());
+  }
+}
+
+// The second of a pair misses as it would alone, after the first has left its value.
+bool ArithmeticPair(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d) {
+  const FastCell value = step.c.In(frame);
+  const FastCell other = step.e.In(frame);
+  if (!ArithmeticOf(step.pair[0], a, b, value)) return false;
+  return ArithmeticOf(step.pair[1], step.bValueFirst ? value : other,
+                      step.bValueFirst ? other : value, d);
 }
 
 bool Divide(FastCell a, FastCell b, FastCell d) {
@@ -63,6 +84,16 @@ bool Compare(FastCell a, FastCell b, uint8_t orders, bool& holds) {
   const Order order = OrderOf(x, y);
   holds = orders & order;
   return order != kUnordered;
+}
+
+// The comparison's Boolean, and a whole number or a Boolean, as Bitwise() takes them.
+bool CompareThenLogic(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d) {
+  const FastCell other = step.e.In(frame);
+  bool holds = false;
+  if (!other.IsWholeOrBoolean() || !Compare(a, b, step.orders, holds)) return false;
+  const int32_t value = -holds;
+  const int32_t n = step.pair[1] == Shortcut::And ? value & other.Whole() : value | other.Whole();
+  return d.PutWhole(other.Type() == VT_BOOL ? VT_BOOL : VT_I4, n);
 }
 
 // Where a comparison of two numbers leads, or null as above.
@@ -112,6 +143,8 @@ FieldUse FieldUseOf(Shortcut shortcut) {
     case Shortcut::CompareAndJump:
     case Shortcut::CompareAndAlsoJump:
     case Shortcut::CompareOrElseJump:
+    case Shortcut::JumpOnAnd:
+    case Shortcut::JumpOnOr:
     case Shortcut::BindElement:
     case Shortcut::StoreElement:  // d is the value stored
       return FieldUse::Reads;
@@ -170,14 +203,16 @@ bool Store(VARTYPE type, void* element, FastCell value) {
 }
 
 // The shortcuts that work on a, b and d alone, as cases of a switch that has `done`, `holds` and
-// `next`: the loop runs them, and so does a step whose fields have lent it their numbers. A list
-// rather than a function, for the loop must stay one flat switch: a second one, or a call, behind
-// its default costs every step (doubles and compound ran a quarter slower so). An And or Or fed
-// by a comparison jumps as d And True is d, d And False 0, d Or False d and d Or True -1.
+// `taken`, which sends the step to its target: the loop runs them, and so does a step whose fields
+// have lent it their numbers. A list rather than a function, for the loop must stay one flat
+// switch: a second one, or a call, behind its default costs every step (doubles and compound ran a
+// quarter slower so). An And or Or fed by a comparison jumps as d And True is d, d And False 0,
+// d Or False d and d Or True -1. The loop picks its next step after the switch, which spares it
+// one value to keep through the cases.
 #define TALMIC_OPERAND_SHORTCUTS(step)                                         \
   case Shortcut::JumpIfFalse:                                                  \
     done = a.IsWholeOrBoolean();                                               \
-    if (a.Whole() == 0) next = (step).pTarget;                                 \
+    taken = a.Whole() == -int32_t{(step).bNegates};                            \
     break;                                                                     \
   case Shortcut::Add:                                                          \
     done = Arithmetic(a, b, d, std::plus());                                   \
@@ -211,15 +246,23 @@ bool Store(VARTYPE type, void* element, FastCell value) {
     break;                                                                     \
   case Shortcut::CompareAndJump:                                               \
     done = Compare(a, b, (step).orders, holds);                                \
-    if (!holds) next = (step).pTarget;                                         \
+    taken = !holds;                                                            \
     break;                                                                     \
   case Shortcut::CompareAndAlsoJump:                                           \
     done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
-    if (!holds || d.Whole() == 0) next = (step).pTarget;                       \
+    taken = !holds || d.Whole() == 0;                                          \
     break;                                                                     \
   case Shortcut::CompareOrElseJump:                                            \
     done = d.IsWholeOrBoolean() && Compare(a, b, (step).orders, holds);        \
-    if (!holds && d.Whole() == 0) next = (step).pTarget;                       \
+    taken = !holds && d.Whole() == 0;                                          \
+    break;                                                                     \
+  case Shortcut::JumpOnAnd:                                                    \
+    done = a.IsWholeOrBoolean() && b.IsWholeOrBoolean();                       \
+    taken = (a.Whole() & b.Whole()) == -int32_t{(step).bNegates};              \
+    break;                                                                     \
+  case Shortcut::JumpOnOr:                                                     \
+    done = a.IsWholeOrBoolean() && b.IsWholeOrBoolean();                       \
+    taken = (a.Whole() | b.Whole()) == -int32_t{(step).bNegates};              \
     break;                                                                     \
   case Shortcut::LoadElement:                                                  \
     done = Load(BaseType(a.Type()), ElementOf((step), frame, a, b), d);        \
@@ -489,7 +532,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
   bool done = false;
   bool holds = false;
-  const Step* next = step.pNext;
+  bool taken = false;  // the step goes to its target
   switch (step.shortcut) {
     case Shortcut::Move:
       done = d.Put(a);
@@ -500,7 +543,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   }
   if (!done) return nullptr;
   if (written) FastCell::Repay(*written);
-  return next;
+  return taken ? step.pTarget : step.pNext;
 }
 
 // Takes up a step that the loop's switch has missed: one whose ByRef parameters stand for parts,
@@ -536,7 +579,11 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 
 [[gnu::noinline]] bool CallBuiltin(const ArgumentList& list, Variable* frame, FastCell d,
                                    BuiltinState& state) {
-  return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell(), state);
+  std::array<Variable*, kMaxShortcutArguments> cells;
+  const size_t count = list.operands.size();
+  if (count > cells.size()) return false;
+  for (size_t i = 0; i < count; ++i) cells[i] = &list.operands[i].In(frame).Resolve();
+  return list.pCallee->pfnShortcut({cells.data(), count}, d.Cell(), state);
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
@@ -642,7 +689,7 @@ template <Polling kPolling>
     bool done = false;
     bool holds = false;
     bool yields = false;  // although it does not go back
-    const Step* next = step->pNext;
+    bool taken = false;   // the step goes to its target
     switch (step->shortcut) {
       case Shortcut::None:
         break;
@@ -655,15 +702,21 @@ template <Polling kPolling>
       case Shortcut::Clear:
         done = a.Clear();
         break;
+      case Shortcut::ArithmeticPair:
+        done = ArithmeticPair(*step, frame, a, b, d);
+        break;
+      case Shortcut::CompareThenLogic:
+        done = CompareThenLogic(*step, frame, a, b, d);
+        break;
         TALMIC_OPERAND_SHORTCUTS(*step)
       case Shortcut::Next:
         done = yields = Count(a, b, 1, a.Type(), holds);
-        if (holds) next = step->pTarget;
+        taken = holds;
         break;
       case Shortcut::NextStep: {
         const bool widens = a.Type() == VT_I4 || d.Type() == VT_I4 || a.IsVariant();
         done = yields = d.IsWhole() && Count(a, b, d.Whole(), widens ? VT_I4 : VT_I2, holds);
-        if (holds) next = step->pTarget;
+        taken = holds;
         break;
       }
       case Shortcut::Call:
@@ -671,7 +724,7 @@ template <Polling kPolling>
           done = yields = true;
           frame = callee;
         }
-        next = step->pTarget;
+        taken = true;
         break;
       case Shortcut::CallBuiltin:
         done = CallBuiltin(*step->pArguments, frame, d, builtins);
@@ -681,12 +734,12 @@ template <Polling kPolling>
           done = true;
           frame = run.Top().pFrame;
           step = call;
-          next = call->pNext;
         }
         break;
       default:
         __builtin_unreachable();
     }
+    const Step* next = taken ? step->pTarget : step->pNext;
     if (!done) [[unlikely]] {
       next = BaseType(a.Type()) == VT_BSTR ? StepOnTexts(*step, frame, a, b, d)
                                            : StepAfterMiss(*step, frame, a, b, d, run.loans);

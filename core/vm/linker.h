@@ -2,6 +2,7 @@
 // checks that would be the same each time into nothing. There is one step for each instruction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -61,10 +62,14 @@ enum class Shortcut : uint8_t {
   Or,
   Not,
   Negate,
+  ArithmeticPair,  // an Add, a Subtract or a Multiply with the next, which alone reads its value
   Compare,
   CompareAndJump,
   CompareAndAlsoJump,  // with the And that takes it, and the jump that takes that
   CompareOrElseJump,   // the same with Or
+  CompareThenLogic,    // with the And or the Or that alone reads its value
+  JumpOnAnd,           // an And, and the conditional jump that alone takes what it gives
+  JumpOnOr,
   Next,
   NextStep,
   LoadElement,
@@ -75,23 +80,32 @@ enum class Shortcut : uint8_t {
   Return,
 };
 
+// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
+constexpr size_t kMaxShortcutArguments = 4;
+
 // The operands are those of the instruction, except:
 //   call           a: the object of a member; c: what takes the value, if bTakesValue
 //   built-in call  a, b, c and d: what takes the value
 //   comparison     d: the other operand of an And or Or that the comparison feeds
+//   pair           c: the first's value; e: the second's other operand; d: the second's value
+//   comparison and logic  e: the And's or the Or's other operand; d: its value
 //   element        a: the array; b: the first subscript; c: the value or the destination
 //   loop head/end  a: the counter or the loop variable; b: the limit or the collection; c: the step
 struct Step {
   // --- For the fast loop. A shortcut may do the work of the following instructions as well.
   Shortcut shortcut = Shortcut::None;
-  bool bHasAlias = false;         // an operand is a ByRef parameter
-  bool bHasField = false;         // a, b or d is a field of a record
-  bool bIndirect = false;         // either, so that a step with neither asks but once
-  uint8_t orders = 0;             // for which a comparison holds
-  bool bFeedsComparison = false;  // a load: the next step alone reads the element, to compare it
+  bool bHasAlias = false;          // an operand is a ByRef parameter
+  bool bHasField = false;          // a, b or d is a field of a record
+  bool bIndirect = false;          // either, so that a step with neither asks but once
+  uint8_t orders = 0;              // for which a comparison holds
+  bool bFeedsComparison = false;   // a load: the next step alone reads the element, to compare it
+  bool bNegates = false;           // a jump that takes in a Not before it: it jumps on -1, not 0
+  bool bValueFirst = false;        // a pair: the first's value is the second's left operand
+  std::array<Shortcut, 2> pair{};  // a pair, or a comparison and logic: the two shortcuts
   Operand a;
   Operand b;
   Operand d;  // where the shortcut's value goes
+  Operand e;
   const Step* pNext = nullptr;
   const Step* pTarget = nullptr;
 

@@ -8,9 +8,6 @@
 namespace talmic {
 namespace {
 
-// No built-in with a shortcut takes more; the cells of the arguments then need no allocation.
-constexpr size_t kMaxShortcutArguments = 4;
-
 Shortcut ShortcutOfOperator(Opcode op) {
   switch (op) {
     case OP_ADD:
@@ -87,23 +84,37 @@ class Planner {
     return &to;
   }
 
-  // True when the next instruction is `op` and the only reader of what this one leaves in c.
-  bool FeedsNext(Opcode op) const {
-    const Step& next = m_steps[m_ip + 1];
-    const uint16_t result = m_code[m_ip].c;
-    return next.op == op && next.pRoutine == m_steps[m_ip].pRoutine &&
-           m_code[m_ip + 1].a == result && m_uses.readOnce[result];
+  // True when the instruction after the one at `ip` is `op` and the only reader of what that one
+  // leaves in c.
+  bool FeedsNext(Opcode op, size_t ip) const {
+    const Step& next = m_steps[ip + 1];
+    const uint16_t result = m_code[ip].c;
+    return next.op == op && next.pRoutine == m_steps[ip].pRoutine && m_code[ip + 1].a == result &&
+           m_uses.readOnce[result];
+  }
+  bool FeedsNext(Opcode op) const { return FeedsNext(op, m_ip); }
+
+  // The conditional jump that alone takes what this instruction leaves in c, through a move and a
+  // Not at the most, or 0. `negates` tells the Not.
+  size_t JumpFed(bool& negates) const {
+    size_t ip = m_ip;
+    if (FeedsNext(OP_MOVE, ip)) ++ip;
+    negates = FeedsNext(OP_NOT, ip);
+    ip += negates;
+    const bool jumps = FeedsNext(OP_JUMP_IF_FALSE, ip) || FeedsNext(OP_LOOP_IF_FALSE, ip);
+    return jumps ? ip + 1 : 0;
   }
 
-  // True when the next instruction is a comparison and the only reader of what this one leaves
-  // in c, as one of its two operands, and nothing lies between.
-  bool FeedsComparison() const {
+  // True when the next instruction is the only reader of what this one leaves in c, as one of its
+  // two operands, and nothing lies between.
+  bool FeedsOneOperand() const {
     const Step& next = m_steps[m_ip + 1];
     const uint16_t result = m_code[m_ip].c;
-    return OrdersOf(next.op) && next.pRoutine == m_steps[m_ip].pRoutine &&
-           m_uses.readOnce[result] &&
+    return next.pRoutine == m_steps[m_ip].pRoutine && m_uses.readOnce[result] &&
            (m_code[m_ip + 1].a == result) != (m_code[m_ip + 1].b == result);
   }
+
+  bool FeedsComparison() const { return OrdersOf(m_steps[m_ip + 1].op) && FeedsOneOperand(); }
 
   // A value that is only moved on goes straight to where it ends up.
   Shortcut Produce(Step& step, Shortcut shortcut) {
@@ -172,8 +183,26 @@ class Planner {
     const Shortcut shortcut = ShortcutOfOperator(step.op);
     if (shortcut == Shortcut::None) return shortcut;
     step.orders = OrdersOf(step.op);
-    if (step.orders && (FeedsNext(OP_JUMP_IF_FALSE) || FeedsNext(OP_LOOP_IF_FALSE))) {
-      return Branch(step, Shortcut::CompareAndJump, m_ip + 2, m_code[m_ip + 1].c);
+    bool negates = false;
+    if (const size_t jump = JumpFed(negates)) {
+      const size_t next = jump + 1;
+      const size_t target = m_code[jump].c;
+      // Not x is False, 0, where x is -1, and x must be a whole number or a Boolean for either.
+      if (shortcut == Shortcut::Not && !negates) {
+        step.bNegates = true;
+        return Branch(step, Shortcut::JumpIfFalse, next, target);
+      }
+      if (shortcut == Shortcut::And || shortcut == Shortcut::Or) {
+        step.bNegates = negates;
+        return Branch(step, shortcut == Shortcut::And ? Shortcut::JumpOnAnd : Shortcut::JumpOnOr,
+                      next, target);
+      }
+      // The fast loop compares neither Null nor a number that is none, so that a comparison and
+      // its Not hold for the other orders.
+      if (step.orders) {
+        if (negates) step.orders ^= kLess | kEqual | kGreater | kUnordered;
+        return Branch(step, Shortcut::CompareAndJump, next, target);
+      }
     }
     if (step.orders && FeedsLogicThenJump()) {
       const Step& logic = m_steps[m_ip + 1];
@@ -184,7 +213,50 @@ class Planner {
           logic.op == OP_AND ? Shortcut::CompareAndAlsoJump : Shortcut::CompareOrElseJump;
       return Branch(step, fused, m_ip + 3, m_code[m_ip + 2].c);
     }
+    if (step.orders) return ChooseLogicAfter(step);
+    if (IsPairable(shortcut)) return ChoosePair(step, shortcut);
     return Produce(step, shortcut);
+  }
+
+  // A comparison whose value an And or an Or alone reads, as in a = b And c > 0, runs with it in
+  // one step. Steps of parameters and fields take the way of each.
+  Shortcut ChooseLogicAfter(Step& step) {
+    const Step& logic = m_steps[m_ip + 1];
+    const bool direct = !step.bHasAlias && !step.bHasField && !logic.bHasAlias && !logic.bHasField;
+    const bool isLogic = logic.op == OP_AND || logic.op == OP_OR;
+    if (!isLogic || !direct || !FeedsOneOperand()) return Produce(step, Shortcut::Compare);
+
+    const Step& move = m_steps[m_ip + 2];
+    const bool moves = FeedsNext(OP_MOVE, m_ip + 1) && !move.bHasAlias && !move.bHasField;
+    step.pair = {Shortcut::Compare, ShortcutOfOperator(logic.op)};
+    step.e = m_code[m_ip + 1].a == m_code[m_ip].c ? logic.b : logic.a;
+    step.d = moves ? move.c : logic.c;
+    step.pNext = Land(m_ip + 2 + moves);
+    return Shortcut::CompareThenLogic;
+  }
+
+  static bool IsPairable(Shortcut shortcut) {
+    return shortcut == Shortcut::Add || shortcut == Shortcut::Subtract ||
+           shortcut == Shortcut::Multiply;
+  }
+
+  // An Add, a Subtract or a Multiply whose value the next of them alone reads, as in x * y + z,
+  // runs with it in one step, which leaves its value in c as it would. Steps of parameters and
+  // fields take the way of each.
+  Shortcut ChoosePair(Step& step, Shortcut first) {
+    const Step& next = m_steps[m_ip + 1];
+    const Shortcut second = ShortcutOfOperator(next.op);
+    const bool direct = !step.bHasAlias && !step.bHasField && !next.bHasAlias && !next.bHasField;
+    if (!IsPairable(second) || !direct || !FeedsOneOperand()) return Produce(step, first);
+
+    const Step& move = m_steps[m_ip + 2];
+    const bool moves = FeedsNext(OP_MOVE, m_ip + 1) && !move.bHasAlias && !move.bHasField;
+    step.bValueFirst = m_code[m_ip + 1].a == m_code[m_ip].c;
+    step.pair = {first, second};
+    step.e = step.bValueFirst ? next.b : next.a;
+    step.d = moves ? move.c : next.c;
+    step.pNext = Land(m_ip + 2 + moves);
+    return Shortcut::ArithmeticPair;
   }
 
   // True when the next instruction is an And or an Or that alone reads this one's value, and the

@@ -244,8 +244,13 @@ class Writer {
                  Letter(m_dice.Pick(kTypes)) + ")";
         }
         return std::string(m_dice.Pick(kNumberBuiltins)) + "(" + NumberOperand(first) + ")";
-      default:
-        return first + " " + m_dice.Pick(kOperators) + " " + Operand();
+      default: {
+        // Often of three, as in x * y + z, whose first two the fast loop takes in with the third.
+        std::string expression = first + " " + m_dice.Pick(kOperators) + " " + Operand();
+        if (m_dice.OneIn(3))
+          expression += " " + std::string(m_dice.Pick(kOperators)) + " " + Operand();
+        return expression;
+      }
     }
   }
 
@@ -298,9 +303,24 @@ class Writer {
 
   void Statement(const std::string& indent) {
     switch (m_dice.Below(14)) {
-      case 0:
-        Line(indent + "If " + Comparison() + " Then n = n + 1");
+      case 0: {
+        // A Not, an And or an Or that the If tests is taken in by the jump.
+        std::string test = Comparison();
+        switch (m_dice.Below(5)) {
+          case 0:
+            test = "Not (" + Operand() + ")";
+            break;
+          case 1:
+            test = "Not (" + test + ")";
+            break;
+          case 2:
+            test = Operand() + (m_dice.OneIn(2) ? " And " : " Or ") + Operand();
+            if (m_dice.OneIn(2)) test = "Not (" + test + ")";
+            break;
+        }
+        Line(indent + "If " + test + " Then n = n + 1");
         return Show(indent, "n");
+      }
       case 1: {
         const std::string logic = m_dice.OneIn(2) ? " And " : " Or ";
         Line(indent + "If " + Comparison() + logic + Comparison() + " Then n = n + 1");
