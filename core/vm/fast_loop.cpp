@@ -535,11 +535,16 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return list.pCallee->pfnShortcut(ArgumentCells(list, frame), d.Cell(), state);
 }
 
+// Passes a copy of an argument that is not a number of the parameter's own type.
+[[gnu::noinline]] bool PassCopy(FastCell parameter, FastCell argument) {
+  return !argument.IsPart() ? parameter.Put(argument) : PutField(parameter, argument);
+}
+
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
 // whoever uses that frame next sets them all anew. `maxLevels` is within the levels' capacity, so
 // that opening one moves none.
-[[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
-                                                size_t maxLevels) {
+[[gnu::always_inline]] inline Variable* Enter(Run& run, const Step& call, Variable* frame,
+                                              size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.ReadyFrame();
@@ -554,10 +559,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
     const FastCell argument = (operand++)->In(frame).Resolve();
     if (cell.bByVal && parameter.PutSame(argument)) continue;
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
-    const bool passed = !copies              ? parameter.BindAlias(argument)
-                        : !argument.IsPart() ? parameter.Put(argument)
-                                             : PutField(parameter, argument);
-    if (!passed) {
+    if (!(copies ? PassCopy(parameter, argument) : parameter.BindAlias(argument))) {
       run.levels.pop_back();
       return nullptr;
     }
@@ -566,13 +568,16 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return callee;
 }
 
+// Hands back a value of another type than the one that takes it.
+[[gnu::noinline]] bool Convert(FastCell result, FastCell value) { return value.Put(result); }
+
 bool HandBack(FastCell result, FastCell value) {
-  return value.PutSame(result) || value.Put(result);
+  return value.PutSame(result) || Convert(result, value);
 }
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
 // which nothing reads any more.
-[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable* frame) {
+[[gnu::always_inline]] inline const Step* Leave(Run& run, Variable* frame) {
   const Level& level = run.Top();
   const Step* call = level.pOpener;
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
@@ -602,8 +607,9 @@ bool PollsBack() {
 
 // With Polling::Yields the loop also ends wherever the host's yield callback is due, and with
 // Polling::Interrupts where the code goes back while a run is being interrupted; a host that needs
-// neither pays nothing for them. The loop starts a page and keeps calls and returns out of line:
-// under an emulator, a jump to another page costs as much as a dispatch.
+// neither pays nothing for them. The loop starts a page. Calls and returns are in line, which keeps
+// the loop's registers and stack as they are across them (Fib and Tak ran a tenth faster so); what
+// they rarely need, such as a conversion, is out of line.
 template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels,
