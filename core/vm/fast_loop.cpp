@@ -250,9 +250,13 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
     return operand.IsWhole() && (n = operand.Whole(), true);
   }
   wide = true;
-  if (const std::byte* at = operand.PartOf(VT_I4)) return n = FastCell::WholeAt(VT_I4, at), true;
+  if (const std::byte* at = operand.PartOfInLine(VT_I4)) {
+    return n = FastCell::WholeAt(VT_I4, at), true;
+  }
   wide = false;
-  if (const std::byte* at = operand.PartOf(VT_I2)) return n = FastCell::WholeAt(VT_I2, at), true;
+  if (const std::byte* at = operand.PartOfInLine(VT_I2)) {
+    return n = FastCell::WholeAt(VT_I2, at), true;
+  }
   return false;
 }
 
@@ -261,9 +265,9 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
 bool PutWhole(FastCell d, int32_t n, bool wide) {
   if (!wide && n != static_cast<int16_t>(n)) return false;
   if (!d.IsPart()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
-  if (std::byte* at = d.PartOf(VT_I4)) return FastCell::PutWholeAt(VT_I4, at, n), true;
-  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::PutRealAt(VT_R8, at, n), true;
-  std::byte* at = d.PartOf(VT_I2);
+  if (std::byte* at = d.PartOfInLine(VT_I4)) return FastCell::PutWholeAt(VT_I4, at, n), true;
+  if (std::byte* at = d.PartOfInLine(VT_R8)) return FastCell::PutRealAt(VT_R8, at, n), true;
+  std::byte* at = d.PartOfInLine(VT_I2);
   const bool fits = at && n == static_cast<int16_t>(n);
   if (fits) FastCell::PutWholeAt(VT_I2, at, n);
   return fits;
