@@ -551,7 +551,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
                                               size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
-  Variable* const callee = routine.ReadyFrame();
+  Variable* const callee = routine.SpareFrame();  // ready, as the planner made sure
   if (!callee || run.levels.size() >= maxLevels) return nullptr;
   if (run.levels.size() == run.levels.capacity()) __builtin_unreachable();
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});

@@ -212,7 +212,9 @@ class Planner {
       step.pNext = Land(m_ip + 2);
       return Shortcut::CallBuiltin;
     }
-    if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
+    if (!callee || !callee->IsSound() || !callee->FramesAreReady() || !list.names.empty()) {
+      return Shortcut::None;
+    }
     const size_t entry = callee->Desc().nEntry;
     if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
     if (list.operands.size() != callee->Desc().params.size()) return Shortcut::None;
