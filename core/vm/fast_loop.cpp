@@ -487,7 +487,12 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
+  // A whole number that is moved, as by a procedure that swaps two elements, has no use for the
+  // Doubles' lane.
+  const bool movesWhole = step.shortcut == Shortcut::Move && (a.PartType() | 1) == VT_I4;
+  if (!movesWhole) {
+    if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
+  }
   if (const Step* next = StepOnOtherNumbersInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
