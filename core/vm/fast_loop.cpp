@@ -617,8 +617,8 @@ bool PollsBack() {
 // With Polling::Yields the loop also ends wherever the host's yield callback is due, and with
 // Polling::Interrupts where the code goes back while a run is being interrupted; a host that needs
 // neither pays nothing for them. The loop starts a page. Calls and returns are in line, which keeps
-// the loop's registers and stack as they are across them (Fib and Tak ran a tenth faster so); what
-// they rarely need, such as a conversion, is out of line.
+// the loop's registers and stack as they are across them (Fib and Tak ran some eight hundredths
+// faster so); what they rarely need, such as a conversion, is out of line.
 template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels,
