@@ -38,7 +38,22 @@ constexpr SimpleForm SimpleFormOf(VARTYPE type) {
   return SimpleForm::kNone;
 }
 
-constexpr bool IsSimpleType(VARTYPE type) { return SimpleFormOf(type) != SimpleForm::kNone; }
+// The simple types as the bits of a mask, which a test of a type reads without a look-up in memory.
+constexpr uint32_t kSimpleTypes = [] {
+  uint32_t mask = 0;
+  for (VARTYPE type = 0; type < 32; ++type) {
+    if (SimpleFormOf(type) != SimpleForm::kNone) mask |= uint32_t{1} << type;
+  }
+  return mask;
+}();
+static_assert([] {
+  for (unsigned type = 32; type <= 0xFFFF; ++type) {
+    if (SimpleFormOf(type) != SimpleForm::kNone) return false;
+  }
+  return true;
+}());
+
+constexpr bool IsSimpleType(VARTYPE type) { return type < 32 && (kSimpleTypes >> type & 1); }
 
 // The bytes that a value of the type takes in memory; 0 for Empty, Null and any type not simple.
 constexpr size_t SimpleSize(VARTYPE type) {

@@ -141,12 +141,6 @@ void Variable::BindToField(Variable& record, size_t offset) {
   owner = {&record, offset};
 }
 
-VARTYPE Variable::BoundType() const {
-  if (place == Place::Alias) return owner.pCell->StoredType();
-  const VARTYPE stored = vCurrentType & ~VT_BYREF;
-  return stored == VT_LPWSTR ? VARTYPE{VT_BSTR} : stored;
-}
-
 // Null when the element, or the record of the field, is gone.
 std::byte* Variable::BoundAddress() const {
   if (place == Place::Host) return static_cast<std::byte*>(pHost);

@@ -144,7 +144,11 @@ class Variable {
            (dwType == VT_VARIANT || (dwType == value.type && SimpleSize(dwType) != 0));
   }
   void AssignAny(Context& ctx, const Value& value);
-  VARTYPE BoundType() const;
+  VARTYPE BoundType() const {
+    if (place == Place::Alias) return owner.pCell->StoredType();
+    const VARTYPE stored = vCurrentType & ~VT_BYREF;
+    return stored == VT_LPWSTR ? VARTYPE{VT_BSTR} : stored;
+  }
   Value ReadAnywhere() const;
   void Release() noexcept;
   // Makes the cell hold the empty value of its type, and leaves what it held to the caller.

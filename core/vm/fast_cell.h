@@ -213,6 +213,21 @@ class FastCell {
     return m_cell->vCurrentType == (VT_BYREF | type) ? PartData() : nullptr;
   }
 
+  // The same for a simple type, where an element of an array of one dimension is found in line:
+  // for the lanes out of the loop, which have the registers for it.
+  std::byte* PartOfInLine(VARTYPE type) const {
+    const Variable& cell = *m_cell;
+    if (cell.vCurrentType != (VT_BYREF | type)) return nullptr;
+    if (cell.place != Variable::Place::Element) return PartData();
+    const Variable& array = *cell.owner.pCell;
+    if (array.vCurrentType != (VT_ARRAY | type) || array.pType) return nullptr;
+    const SAFEARRAY* shape = array.parray;
+    if (!shape || shape->cDims != 1 || !shape->pvData) return ElementData(cell);
+    const bool exists =
+        cell.owner.nAt < shape->rgsabound[0].cElements && shape->cbElements == SimpleSize(type);
+    return exists ? ElementAt(*shape, cell.owner.nAt) : nullptr;
+  }
+
   // The numbers of parts whose types the step knows, read and written as the one list of simple
   // values says.
   static int32_t WholeAt(VARTYPE type, const std::byte* at) {

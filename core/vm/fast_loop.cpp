@@ -293,9 +293,13 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
     return operand.IsWhole() && (n = operand.Whole(), true);
   }
   wide = true;
-  if (const std::byte* at = operand.PartOf(VT_I4)) return n = FastCell::WholeAt(VT_I4, at), true;
+  if (const std::byte* at = operand.PartOfInLine(VT_I4)) {
+    return n = FastCell::WholeAt(VT_I4, at), true;
+  }
   wide = false;
-  if (const std::byte* at = operand.PartOf(VT_I2)) return n = FastCell::WholeAt(VT_I2, at), true;
+  if (const std::byte* at = operand.PartOfInLine(VT_I2)) {
+    return n = FastCell::WholeAt(VT_I2, at), true;
+  }
   return false;
 }
 
@@ -304,9 +308,9 @@ bool ReadWhole(FastCell operand, int32_t& n, bool& wide) {
 bool PutWhole(FastCell d, int32_t n, bool wide) {
   if (!wide && n != static_cast<int16_t>(n)) return false;
   if (!d.IsPart()) return d.PutWhole(wide ? VT_I4 : VT_I2, n);
-  if (std::byte* at = d.PartOf(VT_I4)) return FastCell::PutWholeAt(VT_I4, at, n), true;
-  if (std::byte* at = d.PartOf(VT_R8)) return FastCell::PutRealAt(VT_R8, at, n), true;
-  std::byte* at = d.PartOf(VT_I2);
+  if (std::byte* at = d.PartOfInLine(VT_I4)) return FastCell::PutWholeAt(VT_I4, at, n), true;
+  if (std::byte* at = d.PartOfInLine(VT_R8)) return FastCell::PutRealAt(VT_R8, at, n), true;
+  std::byte* at = d.PartOfInLine(VT_I2);
   const bool fits = at && n == static_cast<int16_t>(n);
   if (fits) FastCell::PutWholeAt(VT_I2, at, n);
   return fits;
@@ -526,7 +530,12 @@ const Step* StepOnSinglesAndDates(const Step& step, FastCell a, FastCell b, Fast
 // work where they lie. Gives the step to go on with, or null for a miss, which changes nothing.
 const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCell b, FastCell d,
                            FastCell::Loan* loans) {
-  if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
+  // A whole number that is moved, as by a procedure that swaps two elements, has no use for the
+  // Doubles' lane.
+  const bool movesWhole = step.shortcut == Shortcut::Move && (a.PartType() | 1) == VT_I4;
+  if (!movesWhole) {
+    if (const Step* next = StepInPlace<OnDoubles>(step, a, b, d)) return next;
+  }
   if (const Step* next = StepOnOtherNumbersInPlace(step, a, b, d)) return next;
   const FastCell::Loan* written = nullptr;
   if (!LendFields(FieldUseOf(step.shortcut), a, b, d, loans, written)) return nullptr;
@@ -586,14 +595,19 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return list.pCallee->pfnShortcut({cells.data(), count}, d.Cell(), state);
 }
 
+// Passes a copy of an argument that is not a number of the parameter's own type.
+[[gnu::noinline]] bool PassCopy(FastCell parameter, FastCell argument) {
+  return !argument.IsPart() ? parameter.Put(argument) : PutField(parameter, argument);
+}
+
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
 // whoever uses that frame next sets them all anew. `maxLevels` is within the levels' capacity, so
 // that opening one moves none.
-[[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
-                                                size_t maxLevels) {
+[[gnu::always_inline]] inline Variable* Enter(Run& run, const Step& call, Variable* frame,
+                                              size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
-  Variable* const callee = routine.ReadyFrame();
+  Variable* const callee = routine.SpareFrame();  // ready, as the planner made sure
   if (!callee || run.levels.size() >= maxLevels) return nullptr;
   if (run.levels.size() == run.levels.capacity()) __builtin_unreachable();
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
@@ -605,10 +619,7 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
     const FastCell argument = (operand++)->In(frame).Resolve();
     if (cell.bByVal && parameter.PutSame(argument)) continue;
     const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
-    const bool passed = !copies              ? parameter.BindAlias(argument)
-                        : !argument.IsPart() ? parameter.Put(argument)
-                                             : PutField(parameter, argument);
-    if (!passed) {
+    if (!(copies ? PassCopy(parameter, argument) : parameter.BindAlias(argument))) {
       run.levels.pop_back();
       return nullptr;
     }
@@ -617,13 +628,16 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return callee;
 }
 
+// Hands back a value of another type than the one that takes it.
+[[gnu::noinline]] bool Convert(FastCell result, FastCell value) { return value.Put(result); }
+
 bool HandBack(FastCell result, FastCell value) {
-  return value.PutSame(result) || value.Put(result);
+  return value.PutSame(result) || Convert(result, value);
 }
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
 // which nothing reads any more.
-[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable* frame) {
+[[gnu::always_inline]] inline const Step* Leave(Run& run, Variable* frame) {
   const Level& level = run.Top();
   const Step* call = level.pOpener;
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
@@ -653,8 +667,9 @@ bool PollsBack() {
 
 // With Polling::Yields the loop also ends wherever the host's yield callback is due, and with
 // Polling::Interrupts where the code goes back while a run is being interrupted; a host that needs
-// neither pays nothing for them. The loop starts a page and keeps calls and returns out of line:
-// under an emulator, a jump to another page costs as much as a dispatch.
+// neither pays nothing for them. The loop starts a page. Calls and returns are in line, which keeps
+// the loop's registers and stack as they are across them (Fib and Tak ran some eight hundredths
+// faster so); what they rarely need, such as a conversion, is out of line.
 template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels,

@@ -42,15 +42,15 @@ class Routine {
   const std::vector<ParameterCell>& ParameterCells() const { return m_parameters; }
   const std::vector<uint16_t>& CellsToClear() const { return m_cellsToClear; }
 
-  // A frame that is ready as it is, or null when Acquire has work to do.
-  Variable* ReadyFrame() const { return m_fixedArrays.empty() ? SpareFrame() : nullptr; }
+  // Whether a spare frame is ready as it is, or Acquire has work to do: arrays to make.
+  bool FramesAreReady() const { return m_fixedArrays.empty(); }
   Variable* SpareFrame() const { return m_spare.empty() ? nullptr : m_spare.back(); }
 
   // A frame with every variable empty. Throws std::bad_alloc.
   Variable* Acquire(Context& ctx);
   void Release(Variable* frame) noexcept;
 
-  // The same for the ready frame, and for a frame whose cells are cleared already.
+  // The same for a spare frame that is ready, and for a frame whose cells are cleared already.
   void TakeReadyFrame() { m_spare.pop_back(); }
   void Recycle(Variable* frame) {
     if (m_spare.size() == m_spare.capacity()) __builtin_unreachable();  // it has room for all

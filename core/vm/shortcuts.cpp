@@ -285,7 +285,9 @@ class Planner {
       step.pNext = Land(m_ip + 1 + step.bTakesValue);
       return Shortcut::CallBuiltin;
     }
-    if (!callee || !callee->IsSound() || !list.names.empty()) return Shortcut::None;
+    if (!callee || !callee->IsSound() || !callee->FramesAreReady() || !list.names.empty()) {
+      return Shortcut::None;
+    }
     const size_t entry = callee->Desc().nEntry;
     if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
     if (list.operands.size() != callee->Desc().params.size()) return Shortcut::None;
