@@ -603,8 +603,8 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
 // whoever uses that frame next sets them all anew. `maxLevels` is within the levels' capacity, so
 // that opening one moves none.
-[[gnu::always_inline]] inline Variable* Enter(Run& run, const Step& call, Variable* frame,
-                                              size_t maxLevels) {
+[[gnu::flatten, gnu::noinline]] Variable* Enter(Run& run, const Step& call, Variable* frame,
+                                                size_t maxLevels) {
   const ArgumentList& list = *call.pArguments;
   Routine& routine = *list.pRoutine;
   Variable* const callee = routine.SpareFrame();  // ready, as the planner made sure
@@ -637,7 +637,7 @@ bool HandBack(FastCell result, FastCell value) {
 
 // Closes the procedure's level and gives the call that opened it. A miss may have cleared locals,
 // which nothing reads any more.
-[[gnu::always_inline]] inline const Step* Leave(Run& run, Variable* frame) {
+[[gnu::flatten, gnu::noinline]] const Step* Leave(Run& run, Variable* frame) {
   const Level& level = run.Top();
   const Step* call = level.pOpener;
   if (!call || call->shortcut != Shortcut::Call) return nullptr;
@@ -667,9 +667,9 @@ bool PollsBack() {
 
 // With Polling::Yields the loop also ends wherever the host's yield callback is due, and with
 // Polling::Interrupts where the code goes back while a run is being interrupted; a host that needs
-// neither pays nothing for them. The loop starts a page. Calls and returns are in line, which keeps
-// the loop's registers and stack as they are across them (Fib and Tak ran some eight hundredths
-// faster so); what they rarely need, such as a conversion, is out of line.
+// neither pays nothing for them. The loop starts a page. Calls and returns are out of line: in
+// line, they made Fib and Tak a tenth faster but cost every other step its registers, and whole
+// numbers ran a third slower.
 template <Polling kPolling>
 [[gnu::flatten, gnu::noinline, gnu::aligned(4096)]] const Step* Loop(Run& run, const Step* step,
                                                                      size_t maxLevels,
