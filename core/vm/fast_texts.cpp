@@ -59,7 +59,9 @@ bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first
   if (type == VT_VARIANT && variant->vt != VT_BSTR && !IsSimpleType(variant->vt)) return false;
   BSTR& slot = type == VT_BSTR ? *static_cast<BSTR*>(element) : variant->bstrVal;
   const bool holdsText = type == VT_BSTR || variant->vt == VT_BSTR;
-  if (holdsText && slot && SysStringByteLen(slot) == text.size() * sizeof(wchar_t)) {
+  // The length lies in front of the characters, which is where the call would read it.
+  if (holdsText && slot &&
+      reinterpret_cast<const UINT*>(slot)[-1] == text.size() * sizeof(wchar_t)) {
     std::wmemmove(slot, text.data(), text.size());
     return true;
   }
