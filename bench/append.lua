@@ -1,7 +1,9 @@
-local readings = {}
-for i = 0, 79999 do
-  readings[#readings + 1] = i % 1000
-end
 local total = 0
-for i = 1, #readings do total = total + readings[i] end
+for pass = 1, 40 do
+  local readings = {}
+  for i = 0, 79999 do
+    readings[#readings + 1] = i % 1000
+  end
+  for i = 1, #readings do total = total + readings[i] end
+end
 print(total)
