@@ -612,13 +612,15 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   if (run.levels.size() == run.levels.capacity()) __builtin_unreachable();
   run.levels.push_back({.pRoutine = &routine, .pFrame = callee, .pOpener = &call});
 
-  // The planner made sure that there is an argument for each parameter.
-  const Operand* operand = list.operands.data();
-  for (const Routine::ParameterCell& cell : routine.ParameterCells()) {
-    const FastCell parameter = callee[cell.nCell];
-    const FastCell argument = (operand++)->In(frame).Resolve();
-    if (cell.bByVal && parameter.PutSame(argument)) continue;
-    const bool copies = cell.bByVal || argument.Cell().HoldsOwnValue();
+  // The planner made sure that there is an argument for each parameter. Only a ByRef parameter
+  // stands for another cell, and the linker marks each call that passes one.
+  const bool passesAliases = call.bHasAlias;
+  for (const ArgumentList::Passing& passing : list.passings) {
+    const FastCell parameter = callee[passing.nCell];
+    Variable& given = passing.argument.In(frame);
+    const FastCell argument = passesAliases ? given.Resolve() : given;
+    if (passing.bByVal && parameter.PutSame(argument)) continue;
+    const bool copies = passing.bByVal || argument.Cell().HoldsOwnValue();
     if (!(copies ? PassCopy(parameter, argument) : parameter.BindAlias(argument))) {
       run.levels.pop_back();
       return nullptr;
@@ -648,8 +650,10 @@ bool HandBack(FastCell result, FastCell value) {
   }
   const FastCell result = frame[Routine::kResultCell];
   Variable* const caller = (&level - 1)->pFrame;
-  const bool handed =
-      call->bTakesValue ? HandBack(result, call->c.In(caller).Resolve()) : result.IsSimple();
+  Variable& taker = call->c.In(caller);
+  const bool handed = call->bTakesValue
+                          ? HandBack(result, call->bHasAlias ? taker.Resolve() : taker)
+                          : result.IsSimple();
   if (!handed) return nullptr;
 
   result.Cell().Clear();
@@ -713,6 +717,13 @@ template <Polling kPolling>
         break;
       case Shortcut::Move:
         done = d.Put(a) || MoveText(a, d);
+        // A Function's value, as often as not, is the last thing it moves.
+        if (done && step->bReturns) {
+          if (const Step* call = Leave(run, frame)) {
+            frame = run.Top().pFrame;
+            step = call;
+          }
+        }
         break;
       case Shortcut::Clear:
         done = a.Clear();

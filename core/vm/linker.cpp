@@ -190,6 +190,12 @@ class Linker {
 
     Step& step = Here();
     list.pRoutine = m_linked.RoutineOf(*callee);
+    const bool inPlace = list.pRoutine && list.pRoutine->IsSound() && list.names.empty() &&
+                         list.operands.size() == list.pRoutine->ParameterCells().size();
+    for (size_t i = 0; inPlace && i < list.operands.size(); ++i) {
+      const Routine::ParameterCell& parameter = list.pRoutine->ParameterCells()[i];
+      list.passings.push_back({list.operands[i], parameter.nCell, parameter.bByVal});
+    }
     if (callee->kind == ProcedureKind::Member &&
         callee->nObjectSlot != VariableStore::kResultSlot) {
       step.a = Resolve(callee->nObjectSlot);

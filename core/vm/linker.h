@@ -36,10 +36,18 @@ class Operand {
 
 // The arguments of a call, or the subscripts of an element.
 struct ArgumentList {
+  // An argument of a script procedure, with its parameter's cell in the callee's frame.
+  struct Passing {
+    Operand argument;
+    uint16_t nCell;
+    bool bByVal;
+  };
+
   std::vector<Operand> operands;      // first to last
   std::vector<const wchar_t*> names;  // of the last ones
   ProcedureDesc* pCallee = nullptr;
-  Routine* pRoutine = nullptr;  // of a script procedure
+  Routine* pRoutine = nullptr;    // of a script procedure
+  std::vector<Passing> passings;  // of a script procedure that takes each argument in its place
 };
 
 // A step that met damage in its instruction has this for an opcode; the one after the last
@@ -101,6 +109,7 @@ struct Step {
   bool bFeedsComparison = false;   // a load: the next step alone reads the element, to compare it
   bool bNegates = false;           // a jump that takes in a Not before it: it jumps on -1, not 0
   bool bValueFirst = false;        // a pair: the first's value is the second's left operand
+  bool bReturns = false;           // a move that the procedure's return follows, which it does too
   std::array<Shortcut, 2> pair{};  // a pair, or a comparison and logic: the two shortcuts
   Operand a;
   Operand b;

@@ -51,6 +51,11 @@ class Planner {
       if (m_staysInRoutine) step.shortcut = shortcut;
       step.bIndirect = step.bHasAlias || step.bHasField;
     }
+    // Once every step has its shortcut, as the Return may lie after the move.
+    for (Step& step : m_steps) {
+      step.bReturns = step.shortcut == Shortcut::Move && !step.bIndirect &&
+                      step.pNext->shortcut == Shortcut::Return;
+    }
   }
 
  private:
@@ -291,6 +296,7 @@ class Planner {
     const size_t entry = callee->Desc().nEntry;
     if (entry >= m_code.size() || m_steps[entry].pRoutine != callee) return Shortcut::None;
     if (list.operands.size() != callee->Desc().params.size()) return Shortcut::None;
+    if (list.passings.size() != list.operands.size()) return Shortcut::None;
 
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
     step.pTarget = &m_steps[m_landing[entry]];
