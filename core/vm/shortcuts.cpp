@@ -2,6 +2,8 @@
 // take in the following instruction, whose own step stays as it is for whoever gets there
 // otherwise.
 
+#include <algorithm>
+
 #include "core/vm/linker.h"
 #include "core/vm/operators.h"
 
@@ -299,8 +301,20 @@ class Planner {
     if (list.passings.size() != list.operands.size()) return Shortcut::None;
 
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
-    step.pTarget = &m_steps[m_landing[entry]];
+    size_t body = m_landing[entry];
+    while (ClearsWhatIsClear(body, *callee)) body = m_landing[body + 1];
+    step.pTarget = &m_steps[body];
     return Shortcut::Call;
+  }
+
+  // True for a Dim that opens the procedure by clearing a variable that the end of each
+  // activation clears: in the ready frame that a call takes, it has nothing to do.
+  bool ClearsWhatIsClear(size_t ip, const Routine& routine) const {
+    if (ip >= m_code.size() || m_steps[ip].op != OP_CLEAR || m_steps[ip].pRoutine != &routine) {
+      return false;
+    }
+    const int cell = routine.CellOf(m_code[ip].a);
+    return cell != Routine::kNoCell && std::ranges::count(routine.CellsToClear(), cell) != 0;
   }
 
   // A built-in with a shortcut: a function whose value is assigned, not Set, or a statement.
