@@ -662,6 +662,17 @@ bool HandBack(FastCell result, FastCell value) {
   return call;
 }
 
+// A Function's value, as often as not, is the last thing that it moves, and a procedure that
+// swaps two elements ends with a move as well: the move's step returns too, and goes on as the
+// call would. Otherwise it goes on to the Return, which misses as well.
+inline bool ReturnAfterMove(Run& run, Variable*& frame, const Step*& step) {
+  const Step* const call = Leave(run, frame);
+  if (!call) return false;
+  frame = run.Top().pFrame;
+  step = call;
+  return true;
+}
+
 // Whether the loop ends where the code goes back.
 template <Polling kPolling>
 bool PollsBack() {
@@ -696,6 +707,7 @@ template <Polling kPolling>
       if (step->bHasField || inParts) {
         const Step* next = StepWithFields(*step, frame, a, b, d, run.loans);
         if (!next) return step;
+        if (step->bReturns && ReturnAfterMove(run, frame, step)) next = step->pNext;
         if (next <= step && PollsBack<kPolling>()) {
           run.bYieldDue = true;
           return next;
@@ -717,13 +729,7 @@ template <Polling kPolling>
         break;
       case Shortcut::Move:
         done = d.Put(a) || MoveText(a, d);
-        // A Function's value, as often as not, is the last thing it moves.
-        if (done && step->bReturns) {
-          if (const Step* call = Leave(run, frame)) {
-            frame = run.Top().pFrame;
-            step = call;
-          }
-        }
+        if (done && step->bReturns) ReturnAfterMove(run, frame, step);
         break;
       case Shortcut::Clear:
         done = a.Clear();

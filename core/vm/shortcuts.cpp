@@ -55,8 +55,7 @@ class Planner {
     }
     // Once every step has its shortcut, as the Return may lie after the move.
     for (Step& step : m_steps) {
-      step.bReturns = step.shortcut == Shortcut::Move && !step.bIndirect &&
-                      step.pNext->shortcut == Shortcut::Return;
+      step.bReturns = step.shortcut == Shortcut::Move && step.pNext->shortcut == Shortcut::Return;
     }
   }
 
