@@ -650,7 +650,7 @@ bool HandBack(FastCell result, FastCell value) {
   }
   const FastCell result = frame[Routine::kResultCell];
   Variable* const caller = (&level - 1)->pFrame;
-  Variable& taker = call->c.In(caller);
+  Variable& taker = call->d.In(caller);
   const bool handed = call->bTakesValue
                           ? HandBack(result, call->bHasAlias ? taker.Resolve() : taker)
                           : result.IsSimple();

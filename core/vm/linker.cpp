@@ -249,32 +249,47 @@ class Linker {
 
 }  // namespace
 
+namespace {
+
+bool GivesNumber(const VariableStore& store, const Instruction& call) {
+  if (call.op != OP_CALL || call.a >= store.Count()) return false;
+  const ProcedureDesc* callee = store[call.a].GetProcedure();
+  if (!callee || callee->kind != ProcedureKind::Script) return false;
+  return Routine::IsNumberType(callee->GetReturnType());
+}
+
+}  // namespace
+
 SlotUses::SlotUses(const VariableStore& store, std::span<const Instruction> code)
     : readOnce(store.Count()), scratch(store.Count()) {
   std::vector<int> reads(store.Count());
   std::vector<bool> writtenFreely(store.Count());
   std::vector<bool> bound(store.Count());
-  const auto note = [&](uint16_t op, OperandKind kind, int slot) {
+  const auto note = [&](uint16_t op, OperandKind kind, int slot, bool number) {
     if (slot < 0 || slot >= store.Count()) return;
     if (kind == OperandKind::Source) ++reads[slot];
-    if (kind == OperandKind::Dest && op != OP_CLEAR && !IsNumericOperator(op)) {
+    if (kind == OperandKind::Dest && op != OP_CLEAR && !IsNumericOperator(op) && !number) {
       writtenFreely[slot] = true;
     }
     if (kind == OperandKind::Dest && (op == OP_LOAD_ELEMENT || op == OP_FOR_EACH)) {
       bound[slot] = true;
     }
   };
-  for (const Instruction& in : code) {
+  for (size_t ip = 0; ip < code.size(); ++ip) {
+    const Instruction& in = code[ip];
     const OperandKinds kinds = OperandKindsOf(in.op);
-    note(in.op, kinds.a, in.a);
-    note(in.op, kinds.b, in.b);
-    note(in.op, kinds.c, in.c);
+    // The value of a script Function of a number type is a number, whatever receives it.
+    const bool number = in.op == OP_MOVE && in.a == VariableStore::kResultSlot && in.b == 0 &&
+                        ip > 0 && GivesNumber(store, code[ip - 1]);
+    note(in.op, kinds.a, in.a, false);
+    note(in.op, kinds.b, in.b, false);
+    note(in.op, kinds.c, in.c, number);
   }
 
   for (int slot = 1; slot < store.Count(); ++slot) {
     const ProcedureDesc* desc = store[slot].GetProcedure();
     if (desc && desc->kind == ProcedureKind::Member) {
-      note(OP_CALL, OperandKind::Source, desc->nObjectSlot);
+      note(OP_CALL, OperandKind::Source, desc->nObjectSlot, false);
     }
   }
   for (int slot = 1; slot < store.Count(); ++slot) {
@@ -288,7 +303,7 @@ SlotUses::SlotUses(const VariableStore& store, std::span<const Instruction> code
 LinkedCode::LinkedCode(Context& ctx, std::span<const Instruction> code) {
   const SlotUses uses(ctx.store, code);
   Linker(ctx, code, *this).Link(uses);
-  PlanShortcuts(steps, code, uses);
+  PlanShortcuts(steps, code, uses, ctx.store);
 }
 
 Routine* LinkedCode::RoutineOf(const ProcedureDesc& desc) {

@@ -92,7 +92,8 @@ enum class Shortcut : uint8_t {
 constexpr size_t kMaxShortcutArguments = 4;
 
 // The operands are those of the instruction, except:
-//   call           a: the object of a member; c: what takes the value, if bTakesValue
+//   call           a: the object of a member; c: what takes the value, if bTakesValue; d: where
+//                  a script procedure's value goes on the fast path, which may be past c
 //   built-in call  a, b, c and d: what takes the value
 //   comparison     d: the other operand of an And or Or that the comparison feeds
 //   pair           c: the first's value; e: the second's other operand; d: the second's value
@@ -148,6 +149,7 @@ struct SlotUses {
 };
 
 // Fills in the steps' part for the fast loop (shortcuts.cpp).
-void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses);
+void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses,
+                   const VariableStore& store);
 
 }  // namespace talmic

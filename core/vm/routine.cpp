@@ -55,11 +55,6 @@ Routine::Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bo
   }
 }
 
-bool Routine::HoldsOnlyNumbers(const Variable& cell) {
-  const VARTYPE type = cell.GetType();
-  return (type >= VT_I2 && type <= VT_DATE) || type == VT_BOOL;
-}
-
 void Routine::AddLocal(int slot, Variable& pattern, int recordCell, bool scratch) {
   m_locals.push_back({&pattern, recordCell});
   const uint16_t cell = m_locals.size();

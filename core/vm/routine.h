@@ -23,7 +23,10 @@ class Routine {
   Routine(ProcedureDesc& desc, VariableStore& store, const std::vector<bool>& scratch);
 
   // Whatever it is assigned, an unbound cell of a number type keeps only a number.
-  static bool HoldsOnlyNumbers(const Variable& cell);
+  static bool HoldsOnlyNumbers(const Variable& cell) { return IsNumberType(cell.GetType()); }
+  static bool IsNumberType(VARTYPE type) {
+    return (type >= VT_I2 && type <= VT_DATE) || type == VT_BOOL;
+  }
 
   const ProcedureDesc& Desc() const { return m_desc; }
 

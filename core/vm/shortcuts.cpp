@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/values/variable_store.h"
 #include "core/vm/linker.h"
 #include "core/vm/operators.h"
 
@@ -37,8 +38,13 @@ Shortcut ShortcutOfOperator(Opcode op) {
 
 class Planner {
  public:
-  Planner(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses)
-      : m_steps(steps), m_code(code), m_uses(uses), m_landing(steps.size(), code.size()) {}
+  Planner(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses,
+          const VariableStore& store)
+      : m_steps(steps),
+        m_code(code),
+        m_uses(uses),
+        m_store(store),
+        m_landing(steps.size(), code.size()) {}
 
   void Plan() {
     for (size_t ip = m_code.size(); ip-- > 0;) {
@@ -68,6 +74,9 @@ class Planner {
       case OP_PUSH:
       case OP_PUSH_NAMED:
         return ip + 1;
+      case OP_CLEAR:
+        // A temporary that only ever holds a number keeps nothing that a clear would let go.
+        return in.a < m_uses.scratch.size() && m_uses.scratch[in.a] ? ip + 1 : ip;
       case OP_LOOP_IF_FALSE:
         return in.a == kNoOperand ? ip + 1 : ip;
       case OP_JUMP_OUT:
@@ -300,10 +309,28 @@ class Planner {
     if (list.passings.size() != list.operands.size()) return Shortcut::None;
 
     step.pNext = Land(m_ip + 1 + step.bTakesValue);
+    step.d = step.c;
+    if (step.bTakesValue) HandOnValue(step, *callee);
     size_t body = m_landing[entry];
     while (ClearsWhatIsClear(body, *callee)) body = m_landing[body + 1];
     step.pTarget = &m_steps[body];
     return Shortcut::Call;
+  }
+
+  // A value that is only moved on goes straight to where it ends up, as in n = F(n), where the
+  // receiver holds whatever the callee gives as it is. The general path still hands it to the
+  // receiver, c, and goes on with the move.
+  void HandOnValue(Step& step, const Routine& callee) {
+    const size_t ip = m_ip + 1;
+    if (ip + 1 >= m_code.size() || m_steps[ip].pRoutine != step.pRoutine) return;
+    if (!FeedsNext(OP_MOVE, ip) || m_code[ip + 1].b != 0) return;
+    const Step& move = m_steps[ip + 1];
+    const VARTYPE receiver = m_store[m_code[ip].c].GetType();
+    const bool exact = receiver == VT_VARIANT || receiver == callee.Desc().GetReturnType();
+    if (!exact || move.bHasField) return;
+    step.d = move.c;
+    step.bHasAlias |= move.bHasAlias;
+    step.pNext = Land(ip + 2);
   }
 
   // True for a Dim that opens the procedure by clearing a variable that the end of each
@@ -331,6 +358,7 @@ class Planner {
   const std::span<Step> m_steps;
   const std::span<const Instruction> m_code;
   const SlotUses& m_uses;
+  const VariableStore& m_store;
   std::vector<size_t> m_landing;  // for each instruction, the first from there on that does work
 
   size_t m_ip = 0;
@@ -339,8 +367,9 @@ class Planner {
 
 }  // namespace
 
-void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses) {
-  Planner(steps, code, uses).Plan();
+void PlanShortcuts(std::span<Step> steps, std::span<const Instruction> code, const SlotUses& uses,
+                   const VariableStore& store) {
+  Planner(steps, code, uses, store).Plan();
 }
 
 }  // namespace talmic
