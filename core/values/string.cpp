@@ -44,15 +44,15 @@ void MoveBlocks(std::byte* to, const std::byte* from, size_t bytes) {
   }
 }
 
-void Move(wchar_t* to, std::wstring_view text) {
+}  // namespace
+
+void MoveCharacters(wchar_t* to, std::wstring_view text) {
   if (text.size() == 1) {
     *to = text[0];
   } else if (!text.empty()) {
     MoveSeveral(to, text);
   }
 }
-
-}  // namespace
 
 String& String::operator=(const String& other) {
   if (other.m_length <= kShortText && CanOverwrite(other.m_length)) return *this = other.View();
@@ -64,7 +64,7 @@ String& String::operator=(std::wstring_view text) {
   if (text.empty()) {
     Clear();
   } else if (CanOverwrite(text.size())) {
-    Move(m_buffer->Chars(), text);
+    MoveCharacters(m_buffer->Chars(), text);
     SetLength(text.size());
   } else {
     Replace(text, {}, text.size());
@@ -78,11 +78,11 @@ void String::Join(const String& left, std::wstring_view right) {
   Buffer* const shared = left.m_buffer;
 
   if (&left != this && length <= kShortText && CanOverwrite(length)) {
-    Move(m_buffer->Chars() + start, right);
-    Move(m_buffer->Chars(), left.View());
+    MoveCharacters(m_buffer->Chars() + start, right);
+    MoveCharacters(m_buffer->Chars(), left.View());
   } else if (shared && length <= shared->nCapacity &&
              (start == shared->nUsed || shared->nOwners == 1)) {
-    Move(shared->Chars() + start, right);
+    MoveCharacters(shared->Chars() + start, right);
     Share(left);
   } else {
     // Growing by half keeps the cost of appending in step with the final length.
@@ -113,8 +113,8 @@ void String::Replace(std::wstring_view head, std::wstring_view tail, size_t capa
   capacity = std::max(capacity, kMinCapacity);
   void* memory = ::operator new(sizeof(Buffer) + capacity * sizeof(wchar_t));
   auto* buffer = new (memory) Buffer{.nOwners = 1, .nCapacity = capacity};
-  Move(buffer->Chars(), head);
-  Move(buffer->Chars() + head.size(), tail);
+  MoveCharacters(buffer->Chars(), head);
+  MoveCharacters(buffer->Chars() + head.size(), tail);
 
   Release();
   m_buffer = buffer;

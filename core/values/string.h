@@ -7,6 +7,10 @@
 
 namespace talmic {
 
+// Puts the characters at `to`, which has room for them and may overlap them. Short texts, as most
+// are, move without a call of the C runtime.
+void MoveCharacters(wchar_t* to, std::wstring_view text);
+
 // A String is the beginning of a counted buffer that other Strings may share. Characters that any
 // of them can see are never changed, but whichever ends at the buffer's last character may grow
 // into the room behind it. So a copy costs nothing, and `s = s & a & b` costs only `a` and `b`.

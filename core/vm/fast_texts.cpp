@@ -2,11 +2,11 @@
 
 #include "core/vm/fast_texts.h"
 
-#include <cwchar>
 #include <new>
 #include <string_view>
 
 #include "core/values/simple_values.h"
+#include "core/values/string.h"
 #include "core/vm/fast_elements.h"
 #include "core/vm/operators.h"
 #include "platform/bstr.h"
@@ -62,7 +62,7 @@ bool StoreText(const Step& step, Variable* frame, FastCell array, FastCell first
   // The length lies in front of the characters, which is where the call would read it.
   if (holdsText && slot &&
       reinterpret_cast<const UINT*>(slot)[-1] == text.size() * sizeof(wchar_t)) {
-    std::wmemmove(slot, text.data(), text.size());
+    MoveCharacters(slot, text);
     return true;
   }
   const BSTR copy = SysAllocStringLen(text.data(), text.size());
