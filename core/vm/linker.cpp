@@ -11,6 +11,14 @@ bool IsNumericOperator(uint16_t op) {
   return op >= OP_ADD && op != OP_LOAD_ELEMENT && op != OP_CONCAT;
 }
 
+// Whether the instruction calls a script Function of a number type.
+bool GivesNumber(const VariableStore& store, const Instruction& call) {
+  if (call.op != OP_CALL || call.a >= store.Count()) return false;
+  const ProcedureDesc* callee = store[call.a].GetProcedure();
+  if (!callee || callee->kind != ProcedureKind::Script) return false;
+  return Routine::IsNumberType(callee->GetReturnType());
+}
+
 // Links one instruction after the other. Whatever is wrong with one makes its step illegal.
 class Linker {
  public:
@@ -246,17 +254,6 @@ class Linker {
   std::vector<Push> m_pushes;
   std::vector<const Routine*> m_frameOwners;  // for each slot, the procedure whose frames hold it
 };
-
-}  // namespace
-
-namespace {
-
-bool GivesNumber(const VariableStore& store, const Instruction& call) {
-  if (call.op != OP_CALL || call.a >= store.Count()) return false;
-  const ProcedureDesc* callee = store[call.a].GetProcedure();
-  if (!callee || callee->kind != ProcedureKind::Script) return false;
-  return Routine::IsNumberType(callee->GetReturnType());
-}
 
 }  // namespace
 
