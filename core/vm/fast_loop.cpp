@@ -630,8 +630,11 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return callee;
 }
 
-// Hands back a value of another type than the one that takes it.
-[[gnu::noinline]] bool Convert(FastCell result, FastCell value) { return value.Put(result); }
+// Hands back a value of another type than the one that takes it, or a String's text, which the
+// taker shares.
+[[gnu::noinline]] bool Convert(FastCell result, FastCell value) {
+  return value.Put(result) || MoveText(result, value);
+}
 
 bool HandBack(FastCell result, FastCell value) {
   return value.PutSame(result) || Convert(result, value);
