@@ -595,9 +595,11 @@ const Step* StepWithFields(const Step& step, Variable* frame, FastCell a, FastCe
   return list.pCallee->pfnShortcut({cells.data(), count}, d.Cell(), state);
 }
 
-// Passes a copy of an argument that is not a number of the parameter's own type.
+// Passes a copy of an argument that is not a number of the parameter's own type. A String's copy
+// shares its text.
 [[gnu::noinline]] bool PassCopy(FastCell parameter, FastCell argument) {
-  return !argument.IsPart() ? parameter.Put(argument) : PutField(parameter, argument);
+  if (argument.IsPart()) return PutField(parameter, argument);
+  return parameter.Put(argument) || MoveText(argument, parameter);
 }
 
 // Opens the callee's level and gives its frame. A miss may leave parameters of the spare frame set;
